@@ -1,0 +1,42 @@
+# make run   build, start the local service with demo data, open the client against it
+# make test  build under AddressSanitizer + UndefinedBehaviorSanitizer and run every test
+
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+SERVICE_PORT ?= 5080
+
+.PHONY: run test deps npm-deps dev asan release bench snap format clean
+
+deps:
+	@tools/install-deps.sh
+
+npm-deps:
+	@if [ -f tests/conformance/package-lock.json ]; then \
+		cd tests/conformance && npm ci --no-audit --no-fund --loglevel=error; fi
+
+dev: deps
+	@cmake --preset dev >/dev/null
+	@cmake --build --preset dev -j $(JOBS)
+
+asan: deps
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS)
+
+release: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS)
+
+run: dev
+	@tools/run-demo.sh build/dev $(SERVICE_PORT)
+
+test: asan npm-deps
+	@QT_QPA_PLATFORM=offscreen ctest --preset asan
+
+bench: release
+	@for b in build/release/bench/bench_*; do [ -x "$$b" ] && QT_QPA_PLATFORM=offscreen "$$b"; done
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build

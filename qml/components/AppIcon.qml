@@ -1,0 +1,16 @@
+import QtQuick
+
+// One icon of the compiled-in sprite, tinted.
+Image {
+    id: root
+    property string name
+    property color color: Theme.text
+    property int size: 18
+
+    width: size
+    height: size
+    sourceSize: Qt.size(size * 2, size * 2)
+    source: name.length > 0 ? "image://icon/" + name + "?color=" + encodeURIComponent(String(color)) : ""
+    fillMode: Image.PreserveAspectFit
+    smooth: true
+}

@@ -1,0 +1,64 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Parlino
+
+// Shown while the client prepares its first view.
+Rectangle {
+    id: card
+    objectName: "loadingCard"
+    property string kicker: "Vazazov Arizode"
+    property string title: "Preparing the control layer"
+    property string body: "Servers, channels, and real-time lines are gathering on one deep-water surface."
+    property string status: "Synchronizing data flow"
+
+    width: Math.min(440, parent ? parent.width - 48 : 440)
+    implicitHeight: column.implicitHeight + 2 * Theme.spacingXl
+    radius: Theme.radiusL
+    color: Theme.surface
+    border.color: Theme.border
+
+    Column {
+        id: column
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: Theme.spacingXl }
+        spacing: Theme.spacingM
+        BrandMark { size: 40 }
+        Text {
+            text: card.kicker
+            color: Theme.accent
+            font.pixelSize: Theme.fontSmall
+            font.weight: Font.Bold
+            font.capitalization: Font.AllUppercase
+            font.letterSpacing: 1.2
+        }
+        Text {
+            width: parent.width
+            text: card.title
+            color: Theme.text
+            font.pixelSize: Theme.fontTitle + 2
+            font.weight: Font.Bold
+            wrapMode: Text.WordWrap
+        }
+        Text {
+            width: parent.width
+            text: card.body
+            color: Theme.textMuted
+            font.pixelSize: Theme.fontBody
+            wrapMode: Text.WordWrap
+            lineHeight: 1.3
+        }
+        Row {
+            spacing: Theme.spacingS
+            BusyIndicator {
+                width: 20; height: 20
+                running: card.visible
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                text: card.status
+                color: Theme.textFaint
+                font.pixelSize: Theme.fontSmall
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+    }
+}

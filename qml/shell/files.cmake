@@ -1,0 +1,2 @@
+set(_dir qml/shell)
+list(APPEND PARLINO_QML_FILES ${_dir}/Root.qml ${_dir}/TitleBar.qml ${_dir}/LoadingCard.qml)

@@ -1,0 +1,165 @@
+#include "host/HostApp.h"
+
+#include "BuildConfig.h"
+#include "host/AssetStore.h"
+#include "host/ContentPolicy.h"
+#include "host/IconImageProvider.h"
+#include "host/LaunchArguments.h"
+#include "host/MainWindow.h"
+#include "host/PolicyNetwork.h"
+#include "host/SingleInstance.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QLoggingCategory>
+#include <QPixmap>
+#include <QQuickStyle>
+#include <QTextStream>
+#include <cstdio>
+
+void qml_register_types_Parlino();
+
+Q_LOGGING_CATEGORY(lcHost, "parlino.host")
+
+namespace parlino::host {
+
+void registerQmlTypes()
+{
+    static const bool registered = [] {
+        qml_register_types_Parlino();
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+std::unique_ptr<QQmlEngine> createEngine()
+{
+    registerQmlTypes();
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    auto engine = std::make_unique<QQmlEngine>();
+    // Our module from the resources, Qt's own from its installation; nothing beside the binary.
+    engine->setImportPathList({QStringLiteral("qrc:/qt/qml"),
+                               QLibraryInfo::path(QLibraryInfo::QmlImportsPath),
+                               QStringLiteral("qrc:/qt-project.org/imports")});
+    installContentPolicy(*engine, ContentPolicy::forBuild());
+    engine->addImageProvider(QStringLiteral("icon"), new IconImageProvider);
+    return engine;
+}
+
+QIcon applicationIcon()
+{
+    QIcon icon;
+    for (const char* path : {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png"}) {
+        if (auto asset = AssetStore::serve(QString::fromLatin1(path))) {
+            QPixmap pixmap;
+            if (pixmap.loadFromData(asset->bytes, "PNG"))
+                icon.addPixmap(pixmap);
+        }
+    }
+    return icon;
+}
+
+HostApp::HostApp(std::unique_ptr<Platform> platform, QObject* parent)
+    : QObject(parent)
+    , m_platform(std::move(platform))
+{
+}
+
+HostApp::~HostApp()
+{
+    // The window holds items of the engine; it goes first.
+    m_window.reset();
+    m_engine.reset();
+}
+
+std::optional<QString> HostApp::start(const QStringList& arguments)
+{
+    // Facilities are registered by the platform object handed to us; the window comes next.
+    m_engine = createEngine();
+    m_window = std::make_unique<MainWindow>(m_engine.get());
+    m_window->setIcon(applicationIcon());
+    if (!m_window->loadRoot())
+        return QStringLiteral("the root view could not be loaded");
+    m_window->show();
+    m_window->requestActivate();
+    return startupStep(arguments);
+}
+
+std::optional<QString> HostApp::startupStep(const QStringList& arguments)
+{
+    if (!m_platform->tray ||
+        !m_platform->tray->install(applicationIcon(), QString::fromLatin1(build::kProductName)))
+        return QStringLiteral("the tray could not be built");
+    connect(m_platform->tray.get(), &TrayIcon::clicked, this, &HostApp::onTrayClicked);
+
+    if (hasHiddenArgument(arguments)) {
+        if (QWindow* window = findWindow(QString::fromLatin1(kMainWindowLabel)))
+            window->hide();
+    }
+    return std::nullopt;
+}
+
+void HostApp::onTrayClicked()
+{
+    QWindow* window = findWindow(QString::fromLatin1(kMainWindowLabel));
+    if (window && window->isVisible())
+        window->hide();
+    else
+        show_main_window();
+}
+
+namespace {
+qint64 residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+} // namespace
+
+int run(int argc, char** argv)
+{
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(build::kProductName));
+    QApplication::setApplicationVersion(QString::fromLatin1(build::kVersion));
+    QApplication::setOrganizationDomain(QString::fromLatin1(build::kAppId));
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(applicationIcon());
+
+    const QStringList arguments = QCoreApplication::arguments();
+    SingleInstance instance;
+    if (!instance.claim(arguments))
+        return 0;
+
+    HostApp host(Platform::native());
+    if (auto error = host.start(arguments)) {
+        std::fprintf(stderr, "Parlino could not start: %s\n", qPrintable(*error));
+        return 1;
+    }
+
+    // Start-up measurement: report the first frame of the root view and the memory then, and end.
+    if (qEnvironmentVariableIsSet("PARLINO_REPORT_FIRST_FRAME")) {
+        QObject::connect(
+            host.window(), &QQuickWindow::frameSwapped, &app,
+            [&sinceStart] {
+                std::printf("{\"firstFrameMs\":%lld,\"rssKb\":%lld}\n",
+                            static_cast<long long>(sinceStart.elapsed()),
+                            static_cast<long long>(residentKilobytes()));
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            },
+            Qt::QueuedConnection);
+    }
+    return QApplication::exec();
+}
+
+} // namespace parlino::host

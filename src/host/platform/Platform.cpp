@@ -1,0 +1,22 @@
+#include "host/platform/Platform.h"
+
+#include "host/platform/fake/FakeTrayIcon.h"
+#include "host/platform/linux/SystemTrayIcon.h"
+
+namespace parlino::host {
+
+std::unique_ptr<Platform> Platform::native()
+{
+    auto platform = std::make_unique<Platform>();
+    platform->tray = std::make_unique<SystemTrayIcon>();
+    return platform;
+}
+
+std::unique_ptr<Platform> Platform::fake()
+{
+    auto platform = std::make_unique<Platform>();
+    platform->tray = std::make_unique<FakeTrayIcon>();
+    return platform;
+}
+
+} // namespace parlino::host
