@@ -2,6 +2,7 @@
 # make test  build under AddressSanitizer + UndefinedBehaviorSanitizer and run every test
 
 SHELL := /bin/bash
+export CCACHE_BASEDIR := $(CURDIR)
 JOBS ?= $(shell nproc)
 SERVICE_PORT ?= 5080
 
