@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QHash>
+#include <QMap>
 #include <QJsonObject>
 #include <QObject>
 #include <functional>
@@ -40,7 +40,7 @@ private:
         QString event;
         Listener listener;
     };
-    QHash<int, Entry> m_listeners;
+    QMap<int, Entry> m_listeners; // ordered: listeners hear events in the order they subscribed
     int m_nextId = 1;
 };
 
