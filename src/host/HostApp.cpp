@@ -64,8 +64,7 @@ QIcon applicationIcon()
 HostApp::HostApp(std::unique_ptr<Platform> platform, QObject* parent)
     : QObject(parent)
     , m_platform(std::move(platform))
-{
-}
+{}
 
 HostApp::~HostApp()
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QMap>
 #include <QJsonObject>
+#include <QMap>
 #include <QObject>
 #include <functional>
 #include <optional>
@@ -36,7 +36,8 @@ signals:
     void eventEmitted(const QString& event, const QJsonObject& payload);
 
 private:
-    struct Entry {
+    struct Entry
+    {
         QString event;
         Listener listener;
     };

@@ -16,7 +16,8 @@ bool fakeExists(const QString& path)
 
 TEST(AssetResolver, MapsRequestPathsByTheResolutionRules)
 {
-    const struct {
+    const struct
+    {
         const char* request;
         const char* expected;
     } cases[] = {
@@ -24,13 +25,13 @@ TEST(AssetResolver, MapsRequestPathsByTheResolutionRules)
         {"/", "index.html"},
         {"/index.html", "index.html"},
         {"/favicon.svg", "favicon.svg"},
-        {"/favicon.svg/", "favicon.svg"},       // one trailing slash removed
-        {"/settings", "settings.html"},         // ".html" appended
-        {"/docs", "docs/index.html"},           // "/index.html" appended
+        {"/favicon.svg/", "favicon.svg"}, // one trailing slash removed
+        {"/settings", "settings.html"},   // ".html" appended
+        {"/docs", "docs/index.html"},     // "/index.html" appended
         {"/docs/", "docs/index.html"},
         {"/assets/app.js", "assets/app.js"},
         {"/servers/123/channels", "index.html"}, // a route naming no asset gets the entry
-        {"//", "index.html"},                   // only one slash removed, then nothing matches
+        {"//", "index.html"},                    // only one slash removed, then nothing matches
         {"/missing.svg", "index.html"},
     };
     for (const auto& c : cases)
@@ -52,8 +53,8 @@ TEST(AssetStore, ServesCompiledInAssetsDecompressed)
     EXPECT_EQ(entry->path, QStringLiteral("index.html"));
     EXPECT_TRUE(entry->bytes.contains("id=\"root\""));
 
-    for (const char* path : {"/sounds/voice/join.wav", "/sounds/voice/out.wav", "/icons.svg",
-                             "/icons/128x128.png"}) {
+    for (const char* path :
+         {"/sounds/voice/join.wav", "/sounds/voice/out.wav", "/icons.svg", "/icons/128x128.png"}) {
         auto asset = AssetStore::serve(QString::fromLatin1(path));
         ASSERT_TRUE(asset) << path;
         EXPECT_EQ(asset->path, QString::fromLatin1(path).mid(1));

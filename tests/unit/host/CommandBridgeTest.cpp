@@ -1,4 +1,5 @@
 #include "host/CommandBridge.h"
+
 #include "host/HostEvents.h"
 
 #include <QCoro/QCoroTask>
@@ -61,7 +62,8 @@ TEST_F(CommandBridgeTest, RunsTheBodyWithConvertedArguments)
 
 TEST_F(CommandBridgeTest, RejectsBadArgumentsBeforeTheBodyRuns)
 {
-    const struct {
+    const struct
+    {
         const char* command;
         const char* argument;
         QJsonValue value; // undefined removes the argument
@@ -81,10 +83,10 @@ TEST_F(CommandBridgeTest, RejectsBadArgumentsBeforeTheBodyRuns)
     };
     for (const auto& c : cases) {
         const QString command = QString::fromLatin1(c.command);
-        QJsonObject args = command == QLatin1String(CommandBridge::kSyncTrayMenuState)
-                               ? QJsonObject{{"isAuthenticated", true},
-                                             {"presencePreference", "online"}}
-                               : uploadArgs();
+        QJsonObject args =
+            command == QLatin1String(CommandBridge::kSyncTrayMenuState)
+                ? QJsonObject{{"isAuthenticated", true}, {"presencePreference", "online"}}
+                : uploadArgs();
         if (c.value.isUndefined())
             args.remove(QString::fromLatin1(c.argument));
         else
@@ -123,16 +125,14 @@ TEST(CommandBridgeContract, OnlyTheSixNamesTakeBodies)
 {
     CommandBridge bridge;
     EXPECT_EQ(CommandBridge::commandNames().size(), 6);
-    EXPECT_FALSE(bridge.setAsyncBody(QStringLiteral("run_shell"),
-                                     [](CommandArgs) -> QCoro::Task<CommandResult> {
-                                         co_return CommandResult::resolve();
-                                     }));
+    EXPECT_FALSE(bridge.setAsyncBody(
+        QStringLiteral("run_shell"),
+        [](CommandArgs) -> QCoro::Task<CommandResult> { co_return CommandResult::resolve(); }));
     EXPECT_FALSE(bridge.setSyncBody(CommandBridge::kOpenExternalUrl,
                                     [](CommandArgs) { return CommandResult::resolve(); }));
-    EXPECT_FALSE(bridge.setAsyncBody(CommandBridge::kSyncTrayMenuState,
-                                     [](CommandArgs) -> QCoro::Task<CommandResult> {
-                                         co_return CommandResult::resolve();
-                                     }));
+    EXPECT_FALSE(bridge.setAsyncBody(
+        CommandBridge::kSyncTrayMenuState,
+        [](CommandArgs) -> QCoro::Task<CommandResult> { co_return CommandResult::resolve(); }));
 }
 
 TEST(HostEventsTest, PayloadsCarryEveryFieldWithNullsForAbsentValues)
@@ -143,11 +143,10 @@ TEST(HostEventsTest, PayloadsCarryEveryFieldWithNullsForAbsentValues)
     EXPECT_EQ(HostEvents::trayAction("setPresence", QStringLiteral("idle")).value("presence"),
               QJsonValue("idle"));
 
-    const QJsonObject started =
-        HostEvents::updaterProgress("started", QStringLiteral("0.2.0"), 1000, std::nullopt,
-                                    std::nullopt);
-    EXPECT_EQ(started.keys(), (QStringList{"chunkLength", "contentLength", "downloadedBytes",
-                                           "kind", "version"}));
+    const QJsonObject started = HostEvents::updaterProgress("started", QStringLiteral("0.2.0"),
+                                                            1000, std::nullopt, std::nullopt);
+    EXPECT_EQ(started.keys(),
+              (QStringList{"chunkLength", "contentLength", "downloadedBytes", "kind", "version"}));
     EXPECT_TRUE(started.value("chunkLength").isNull());
     EXPECT_EQ(started.value("contentLength").toInteger(), 1000);
 }
@@ -156,9 +155,8 @@ TEST(HostEventsTest, DeliversToEveryListenerOfTheEventOnly)
 {
     HostEvents events;
     QList<QString> seen;
-    const int a = events.listen(kTrayActionEvent, [&](const QJsonObject& p) {
-        seen << "a:" + p.value("kind").toString();
-    });
+    const int a = events.listen(
+        kTrayActionEvent, [&](const QJsonObject& p) { seen << "a:" + p.value("kind").toString(); });
     events.listen(kTrayActionEvent, [&](const QJsonObject& p) {
         seen << "b:" + p.value("kind").toString();
         events.unlisten(a); // unlistening during delivery is safe

@@ -1,11 +1,12 @@
 #include "host/ContentPolicy.h"
-#include "host/PolicyNetwork.h"
+
 #include "TestUtil.h"
+#include "host/PolicyNetwork.h"
 
 #include <QLibraryInfo>
-#include <QSize>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QSize>
 #include <QTcpServer>
 #include <gtest/gtest.h>
 #include <memory>
@@ -16,7 +17,8 @@ using parlino::test::waitUntil;
 namespace {
 const QUrl kWebOrigin(QStringLiteral("https://parlino.example"));
 
-struct PolicyCase {
+struct PolicyCase
+{
     ResourceKind kind;
     const char* url;
     bool production;
@@ -49,7 +51,8 @@ TEST(ContentPolicy, AllowsOnlyTheListedSourcesPerKind)
         {Connect, "ws://192.168.1.2:5080/hubs/chat", false, false},
         {Code, "qrc:/qt/qml/Parlino/qml/shell/Root.qml", true, true},
         {Code, "https://parlino.example/evil.qml", false, false},
-        {Code, "http://127.0.0.1:5173/Root.qml", false, false}, // no remote code, even in development
+        {Code, "http://127.0.0.1:5173/Root.qml", false,
+         false}, // no remote code, even in development
         {Code, "file:///tmp/evil.qml", false, false},
         {Code, "asset:/index.html", false, false},
     };
@@ -84,7 +87,8 @@ TEST(ContentPolicy, HeaderNamesThePublicOriginsAndDevelopmentAdditions)
     EXPECT_TRUE(development.contains(QStringLiteral("'unsafe-eval'")));
 }
 
-// The policy as the views meet it: an engine with the policy installed loading QML that reaches out.
+// The policy as the views meet it: an engine with the policy installed loading QML that reaches
+// out.
 class PolicyEngineTest : public ::testing::Test
 {
 protected:
@@ -133,8 +137,8 @@ TEST_F(PolicyEngineTest, ServesOwnAssetsToImages)
 
 TEST_F(PolicyEngineTest, RefusesRemoteQmlWithoutTouchingTheNetwork)
 {
-    const QByteArray url = "http://127.0.0.1:" + QByteArray::number(server.serverPort()) +
-                           "/Evil.qml";
+    const QByteArray url =
+        "http://127.0.0.1:" + QByteArray::number(server.serverPort()) + "/Evil.qml";
     auto loader = load("import QtQuick\nLoader { source: \"" + url + "\" }");
     ASSERT_TRUE(loader);
     QCoreApplication::processEvents();

@@ -1,8 +1,8 @@
+#include "TestUtil.h"
 #include "host/HostApp.h"
 #include "host/LaunchArguments.h"
 #include "host/MainWindow.h"
 #include "host/platform/fake/FakeTrayIcon.h"
-#include "TestUtil.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -13,7 +13,8 @@ using parlino::test::waitUntil;
 
 TEST(LaunchArguments, HidesOnlyOnAnExactHiddenArgument)
 {
-    const struct {
+    const struct
+    {
         QStringList arguments;
         bool hidden;
     } cases[] = {

@@ -1,4 +1,5 @@
 #include "host/SingleInstance.h"
+
 #include "TestUtil.h"
 
 #include <QFileInfo>
