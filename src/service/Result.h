@@ -18,6 +18,7 @@ struct ApiError
     QString message;         // the service's own text; never shown to users
     QJsonObject metadata;    // named values for the error text
     QJsonValue body;         // the parsed body, or undefined when there was none
+    bool signedOut = false;  // the session ended because of this failure; nothing to show
 
     static ApiError network(QString why = {})
     {

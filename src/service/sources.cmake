@@ -1,0 +1,7 @@
+list(APPEND PARLINO_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/Result.h
+    ${CMAKE_CURRENT_LIST_DIR}/Endpoints.h ${CMAKE_CURRENT_LIST_DIR}/Endpoints.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TokenExpiry.h ${CMAKE_CURRENT_LIST_DIR}/TokenExpiry.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SecretStore.h ${CMAKE_CURRENT_LIST_DIR}/SecretStore.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Session.h ${CMAKE_CURRENT_LIST_DIR}/Session.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ApiClient.h ${CMAKE_CURRENT_LIST_DIR}/ApiClient.cpp)
