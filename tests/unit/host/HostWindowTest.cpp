@@ -47,7 +47,10 @@ protected:
 
 TEST_F(HostWindowTest, CreatesTheMainWindowFromItsConfiguration)
 {
+    parlino::test::WarningCollector collector;
     start({"parlino"});
+    waitUntil([] { return false; }, 200); // let images and bindings settle
+    EXPECT_TRUE(collector.warnings().isEmpty()) << collector.warnings().join('\n').toStdString();
     MainWindow* window = host->window();
     ASSERT_TRUE(window);
     EXPECT_EQ(findWindow("main"), window);
