@@ -19,7 +19,8 @@
 #include <QWebSocket>
 #include <array>
 
-Q_LOGGING_CATEGORY(lcHubTransport, "parlino.localservice.hub")
+// Per-connection lines are debug output; refusals and faults show by default.
+Q_LOGGING_CATEGORY(lcHubTransport, "parlino.localservice.hub", QtInfoMsg)
 
 namespace ls {
 
