@@ -6,6 +6,7 @@
 
 #include <QHttpServer>
 #include <QJsonDocument>
+#include <QNetworkReply>
 #include <QTest>
 #include <QUrlQuery>
 #include <functional>
@@ -287,6 +288,30 @@ TEST_F(HubServerTest, InvocationsWithAnIdAreCompleted)
     EXPECT_FALSE(client->isClosed());
     // Streaming requests never reach the backend.
     EXPECT_EQ(backend.calls.size(), 6);
+}
+
+TEST_F(HubServerTest, MessagesWithNothingToMatchAreIgnored)
+{
+    auto client = connectAs("alice-token");
+    // No stream is open and no client result was asked for, so these refer to nothing.
+    client->sendText(rec(R"({"type":2,"invocationId":"s1","item":1})") +
+                     rec(R"({"type":5,"invocationId":"s1"})") +
+                     rec(R"({"type":3,"invocationId":"c1","result":1})") +
+                     rec(R"({"type":3,"invocationId":"c2","error":"no"})") + rec(R"({"type":6})"));
+    client->sendText(rec(R"({"type":1,"invocationId":"after","target":"Echo","arguments":[1]})"));
+    const std::optional<QJsonObject> answer = client->nextRecord();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(*answer, obj(R"({"type":3,"invocationId":"after","result":1})"));
+    EXPECT_FALSE(client->isClosed());
+}
+
+TEST_F(HubServerTest, PlainRequestToTheHubAddressAsksForAnUpgrade)
+{
+    QNetworkReply* reply = network.get(
+        QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/hubs/chat?id=x").arg(port))));
+    ASSERT_TRUE(waitUntil([reply] { return reply->isFinished(); }));
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 400);
+    reply->deleteLater();
 }
 
 TEST_F(HubServerTest, InvocationWithoutIdRunsWithoutCompletion)
