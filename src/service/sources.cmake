@@ -9,3 +9,17 @@ set(PARLINO_RECORD_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/records/MiscRecords.h ${CMAKE_CURRENT_LIST_DIR}/records/MiscRecords.cpp
     ${CMAKE_CURRENT_LIST_DIR}/records/RecordCatalog.h ${CMAKE_CURRENT_LIST_DIR}/records/RecordCatalog.cpp)
 list(APPEND PARLINO_SOURCES ${PARLINO_RECORD_SOURCES})
+list(APPEND PARLINO_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/rest/RestCodec.h ${CMAKE_CURRENT_LIST_DIR}/rest/RestCodec.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rest/RestCall.h
+    ${CMAKE_CURRENT_LIST_DIR}/rest/AuthApi.h ${CMAKE_CURRENT_LIST_DIR}/rest/AuthApi.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rest/LegalApi.h ${CMAKE_CURRENT_LIST_DIR}/rest/LegalApi.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rest/ServerApi.h ${CMAKE_CURRENT_LIST_DIR}/rest/ServerApi.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rest/InviteApi.h ${CMAKE_CURRENT_LIST_DIR}/rest/InviteApi.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rest/UserApi.h ${CMAKE_CURRENT_LIST_DIR}/rest/UserApi.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rest/FriendsApi.h ${CMAKE_CURRENT_LIST_DIR}/rest/FriendsApi.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rest/ConversationApi.h ${CMAKE_CURRENT_LIST_DIR}/rest/ConversationApi.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rest/MessageApi.h ${CMAKE_CURRENT_LIST_DIR}/rest/MessageApi.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rest/LinkPreviewApi.h ${CMAKE_CURRENT_LIST_DIR}/rest/LinkPreviewApi.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rest/NotificationApi.h ${CMAKE_CURRENT_LIST_DIR}/rest/NotificationApi.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rest/VoiceApi.h ${CMAKE_CURRENT_LIST_DIR}/rest/VoiceApi.cpp)
