@@ -2,7 +2,7 @@ list(APPEND PARLINO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Language.h ${CMAKE_CURRENT_LIST_DIR}/Language.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MessageTemplates.h ${CMAKE_CURRENT_LIST_DIR}/MessageTemplates.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Dictionary.h ${CMAKE_CURRENT_LIST_DIR}/Dictionary.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ApiError.h ${CMAKE_CURRENT_LIST_DIR}/ApiError.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ErrorMessage.h ${CMAKE_CURRENT_LIST_DIR}/ErrorMessage.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Format.h ${CMAKE_CURRENT_LIST_DIR}/Format.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RelativeTime.h ${CMAKE_CURRENT_LIST_DIR}/RelativeTime.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TextCompare.h ${CMAKE_CURRENT_LIST_DIR}/TextCompare.cpp

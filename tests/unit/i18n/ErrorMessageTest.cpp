@@ -1,20 +1,35 @@
+#include "i18n/ErrorMessage.h"
+
 #include "I18nTestEnvironment.h"
-#include "i18n/ApiError.h"
 #include "i18n/Dictionary.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
 using namespace parlino::i18n;
+using parlino::service::ApiError;
 
 namespace {
 
 const char* const kNetwork =
     "The server could not be reached. Check your connection and try again.";
 
+// A rejection as the REST client reports it: the parsed body, and what it read from it.
 ApiError rejected(int status, const char* body)
 {
-    return ApiError::fromResponse(status, QByteArray(body));
+    ApiError error;
+    error.status = status;
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray(body));
+    if (document.isObject())
+        error.body = document.object();
+    else if (document.isArray())
+        error.body = document.array();
+    const QJsonObject object = document.object();
+    error.code = object.value(QLatin1String("code")).toString();
+    error.message = object.value(QLatin1String("message")).toString();
+    error.metadata = object.value(QLatin1String("metadata")).toObject();
+    return error;
 }
 
 struct ErrorCase
@@ -45,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"UnknownCodeGivesFallback",
                   rejected(400, R"({"code":"auth.no_such_code","message":"Server says no"})"),
                   "chat.sendFailed", "The message could not be sent"},
-        ErrorCase{"NoResponseGivesNetworkText", ApiError::network(), "chat.sendFailed", kNetwork},
+        ErrorCase{"NoResponseGivesNetworkText", ApiError::network(QStringLiteral("refused")),
+                  "chat.sendFailed", kNetwork},
         ErrorCase{"BodyWithoutCodeGivesFallback", rejected(500, R"({"message":"boom"})"),
                   "chat.sendFailed", "The message could not be sent"},
         ErrorCase{"BodyThatIsNotJsonGivesFallback", rejected(502, "<html>Bad gateway</html>"),
@@ -85,25 +101,29 @@ TEST(ApiErrorMessage, NothingWithoutAKnownCode)
               u"You are already a member of this server.");
 }
 
-TEST(ApiError, ReadsTheBodyTolerantly)
+TEST(ErrorBody, OnlyAnObjectCounts)
 {
-    const ApiError error = rejected(
-        403, R"({"code":"messages.send_blocked","message":"m","metadata":{"limit":5},"extra":1})");
-    EXPECT_EQ(error.status, 403);
-    EXPECT_FALSE(error.noResponse);
-    EXPECT_EQ(error.code, u"messages.send_blocked");
-    EXPECT_EQ(error.message, u"m");
-    EXPECT_EQ(error.metadata.value(QLatin1String("limit")).toInt(), 5);
+    const ApiError error = rejected(403, R"({"code":"messages.send_blocked","extra":1})");
     ASSERT_TRUE(errorBody(error));
     EXPECT_EQ(errorBody(error)->value(QLatin1String("extra")).toInt(), 1);
-
-    const ApiError odd = rejected(400, R"({"code":null,"message":[1],"metadata":"x"})");
-    EXPECT_TRUE(odd.code.isEmpty());
-    EXPECT_TRUE(odd.message.isEmpty());
-    EXPECT_TRUE(odd.metadata.isEmpty());
-
     EXPECT_FALSE(errorBody(rejected(400, "[1,2]")));
+    EXPECT_FALSE(errorBody(rejected(502, "<html></html>")));
     EXPECT_FALSE(errorBody(ApiError::network()));
+}
+
+TEST(ErrorMessage, CodeWithoutABodyIsNotTheServices)
+{
+    parlino::test::DisplayLanguageScope english(QStringLiteral("en"), std::nullopt);
+    // A client-side failure that merely carries a code string falls back.
+    ApiError local = ApiError::client(QStringLiteral("malformed answer"));
+    local.code = QStringLiteral("auth.invalid_credentials");
+    EXPECT_EQ(errorMessage(local, QStringLiteral("chat.sendFailed")),
+              u"The message could not be sent");
+    // A body the client did not pick apart still gives its code.
+    ApiError raw;
+    raw.status = 401;
+    raw.body = QJsonObject{{"code", "auth.invalid_credentials"}};
+    EXPECT_EQ(errorMessage(raw), u"The username or password is incorrect.");
 }
 
 TEST(MetadataValues, NumbersStayNumbersAndTheRestIsText)

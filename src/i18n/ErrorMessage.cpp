@@ -1,4 +1,4 @@
-#include "i18n/ApiError.h"
+#include "i18n/ErrorMessage.h"
 
 #include "i18n/Dictionary.h"
 
@@ -7,39 +7,11 @@
 
 namespace parlino::i18n {
 
-ApiError ApiError::network()
+std::optional<QJsonObject> errorBody(const service::ApiError& failure)
 {
-    ApiError error;
-    error.noResponse = true;
-    return error;
-}
-
-ApiError ApiError::fromResponse(int status, const QByteArray& body)
-{
-    QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-        ApiError error;
-        error.status = status;
-        return error;
-    }
-    return fromBody(status, document.object());
-}
-
-ApiError ApiError::fromBody(int status, const QJsonObject& body)
-{
-    ApiError error;
-    error.status = status;
-    error.body = body;
-    error.code = body.value(QLatin1String("code")).toString();
-    error.message = body.value(QLatin1String("message")).toString();
-    error.metadata = body.value(QLatin1String("metadata")).toObject();
-    return error;
-}
-
-std::optional<QJsonObject> errorBody(const ApiError& failure)
-{
-    return failure.body;
+    if (!failure.body.isObject())
+        return std::nullopt;
+    return failure.body.toObject();
 }
 
 QVariantMap metadataValues(const QJsonObject& metadata)
@@ -87,11 +59,18 @@ std::optional<QString> apiErrorMessage(const QString& code, const QJsonObject& m
     return text;
 }
 
-QString errorMessage(const ApiError& failure, const QString& fallbackKey,
+QString errorMessage(const service::ApiError& failure, const QString& fallbackKey,
                      const QVariantMap& fallbackValues)
 {
-    if (failure.body) {
-        if (auto text = apiErrorMessage(failure.code, failure.metadata))
+    // The code and metadata count only when they came in a body from the service.
+    if (const auto body = errorBody(failure)) {
+        QString code = failure.code;
+        if (code.isEmpty())
+            code = body->value(QLatin1String("code")).toString();
+        QJsonObject metadata = failure.metadata;
+        if (metadata.isEmpty())
+            metadata = body->value(QLatin1String("metadata")).toObject();
+        if (auto text = apiErrorMessage(code, metadata))
             return *text;
     }
     if (failure.noResponse)
