@@ -511,10 +511,15 @@ void HubConnection::handleInvocation(const InvocationMessage& invocation)
 
 void HubConnection::onSocketGone()
 {
+    if (m_socket && m_socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData) {
+        // The same server would send the same message again: treat it like a protocol fault.
+        transportFailed(QStringLiteral("protocol error: a message exceeds %1 bytes")
+                            .arg(m_options.maxMessageBytes),
+                        false);
+        return;
+    }
     QString why = m_socketError;
-    if (m_socket && m_socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
-        why = QStringLiteral("a message exceeds %1 bytes").arg(m_options.maxMessageBytes);
-    else if (why.isEmpty() && m_socket && !m_socket->closeReason().isEmpty())
+    if (why.isEmpty() && m_socket && !m_socket->closeReason().isEmpty())
         why = QStringLiteral("the server closed the WebSocket: ") + m_socket->closeReason();
     if (why.isEmpty())
         why = QStringLiteral("the WebSocket closed");
