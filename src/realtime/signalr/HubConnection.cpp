@@ -414,6 +414,7 @@ QCoro::Task<void> HubConnection::reconnectLoop(QString error, quint64 attempt)
     }
     ++m_attempt;
     qCWarning(lcHub).noquote() << "[realtime] reconnection gave up:" << lastError;
+    m_connectionId.clear();
     setState(State::Disconnected);
     if (self)
         emit closed(lastError);

@@ -69,7 +69,7 @@ public:
     QCoro::Task<HubResult<QJsonValue>> invoke(QString method, QJsonArray arguments = {});
     // Calls a hub method without waiting for an answer; false when nothing could be sent.
     bool send(const QString& method, const QJsonArray& arguments = {});
-    // Server-to-client methods; names match without regard to case, as the protocol does.
+    // Server-to-client methods; names match without regard to case, as hub servers expect.
     void on(const QString& eventName, Handler handler);
     void off(const QString& eventName);
 

@@ -204,6 +204,7 @@ TEST_F(HubConnectionTest, ServerTimeoutRetriesOverTheFixedDelaysThenCloses)
         EXPECT_GE(hub.negotiations[i + 1].atMs - hub.negotiations[i].atMs, delays[i]);
     EXPECT_EQ(tokenRequests, 1 + int(delays.size()));
     EXPECT_EQ(connection->state(), HubConnection::State::Disconnected);
+    EXPECT_TRUE(connection->connectionId().isEmpty());
     EXPECT_TRUE(closed[0][0].toString().contains("Status code '503'"));
 }
 
