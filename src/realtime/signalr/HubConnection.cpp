@@ -1,5 +1,7 @@
 #include "realtime/signalr/HubConnection.h"
 
+#include "realtime/signalr/HubUrl.h"
+
 #include <QLoggingCategory>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
@@ -18,73 +20,6 @@ namespace {
 constexpr int kMaxRedirects = 100;
 constexpr int kGracefulCloseMs = 1000;
 
-// Only scheme, host, port and path: query strings can carry tokens.
-QString redacted(const QUrl& url)
-{
-    return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString();
-}
-
-QUrl asHttp(QUrl url)
-{
-    if (url.scheme() == QLatin1String("ws"))
-        url.setScheme(QStringLiteral("http"));
-    else if (url.scheme() == QLatin1String("wss"))
-        url.setScheme(QStringLiteral("https"));
-    return url;
-}
-
-bool isHttp(const QUrl& url)
-{
-    return url.isValid() && !url.host().isEmpty() &&
-           (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
-}
-
-bool sameOrigin(const QUrl& a, const QUrl& b)
-{
-    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
-           a.port(a.scheme() == QLatin1String("https") ? 443 : 80) ==
-               b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
-}
-
-// Appends name=value with every reserved byte escaped; QUrlQuery would leave '+' alone and the
-// server would read it as a space.
-void appendQuery(QUrl& url, const char* name, const QString& value)
-{
-    QByteArray query = url.query(QUrl::FullyEncoded).toLatin1();
-    if (!query.isEmpty())
-        query += '&';
-    query += name;
-    query += '=';
-    query += QUrl::toPercentEncoding(value);
-    url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
-}
-
-QUrl negotiateUrl(const QUrl& hub)
-{
-    QUrl url = hub;
-    QString path = url.path();
-    while (path.endsWith(u'/'))
-        path.chop(1);
-    url.setPath(path + QStringLiteral("/negotiate"));
-    QByteArray query = url.query(QUrl::FullyEncoded).toLatin1();
-    if (!query.isEmpty())
-        query += '&';
-    query += "negotiateVersion=1";
-    url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
-    return url;
-}
-
-QUrl transportUrl(const QUrl& hub, const QString& id, const QString& token)
-{
-    QUrl url = hub;
-    url.setScheme(hub.scheme() == QLatin1String("https") ? QStringLiteral("wss")
-                                                         : QStringLiteral("ws"));
-    appendQuery(url, "id", id);
-    if (!token.isEmpty())
-        appendQuery(url, "access_token", token);
-    return url;
-}
-
 template <typename Enum> QString enumName(Enum value)
 {
     const char* key = QMetaEnum::fromType<Enum>().valueToKey(int(value));
@@ -95,7 +30,7 @@ template <typename Enum> QString enumName(Enum value)
 
 HubConnection::HubConnection(QUrl hubUrl, Options options, QObject* parent)
     : QObject(parent)
-    , m_hubUrl(asHttp(std::move(hubUrl)))
+    , m_hubUrl(HubUrl::asHttp(std::move(hubUrl)))
     , m_options(std::move(options))
     , m_network(new QNetworkAccessManager(this))
     , m_protocol(m_options.maxMessageBytes)
@@ -130,7 +65,7 @@ QCoro::Task<HubResult<QString>> HubConnection::start()
 {
     if (m_state != State::Disconnected)
         co_return HubError{QStringLiteral("the connection is not disconnected")};
-    if (!isHttp(m_hubUrl))
+    if (!HubUrl::isHttp(m_hubUrl))
         co_return HubError{QStringLiteral("the hub address is not an http(s) URL")};
 
     QPointer self(this);
@@ -244,17 +179,17 @@ QCoro::Task<HubResult<QString>> HubConnection::connectTransport(quint64 attempt)
         if (redirects >= kMaxRedirects)
             co_return HubError{QStringLiteral("negotiate redirected too many times")};
         const QUrl next(negotiated.url);
-        if (!isHttp(next))
+        if (!HubUrl::isHttp(next))
             co_return HubError{QStringLiteral("negotiate redirected to an unusable address")};
         // Tokens never travel in clear text, and ours never goes to another origin.
         if (url.scheme() == QLatin1String("https") && next.scheme() != QLatin1String("https"))
             co_return HubError{QStringLiteral("negotiate redirected from https to http")};
         if (!negotiated.accessToken.isEmpty())
             bearer = negotiated.accessToken;
-        else if (!sameOrigin(url, next))
+        else if (!HubUrl::sameOrigin(url, next))
             bearer.clear();
         url = next;
-        qCDebug(lcHub).noquote() << "[realtime] negotiate redirected to" << redacted(url);
+        qCDebug(lcHub).noquote() << "[realtime] negotiate redirected to" << HubUrl::redacted(url);
     }
     if (!negotiated.webSocketsOffered)
         co_return HubError{QStringLiteral("the hub does not offer WebSockets")};
@@ -296,7 +231,7 @@ QCoro::Task<HubResult<QString>> HubConnection::connectTransport(quint64 attempt)
                     onFrame(message);
             });
 
-    QNetworkRequest request(transportUrl(url, transportId, bearer));
+    QNetworkRequest request(HubUrl::transport(url, transportId, bearer));
     if (!bearer.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
     {
@@ -329,7 +264,7 @@ QCoro::Task<HubResult<QString>> HubConnection::connectTransport(quint64 attempt)
         co_return HubError{m_transportLost.isEmpty() ? QStringLiteral("the connection was lost")
                                                      : m_transportLost};
     }
-    qCInfo(lcHub).noquote() << "[realtime] connected to" << redacted(url);
+    qCInfo(lcHub).noquote() << "[realtime] connected to" << HubUrl::redacted(url);
     co_return negotiated.connectionId.isEmpty() ? transportId : negotiated.connectionId;
 }
 
@@ -337,7 +272,7 @@ QCoro::Task<HubResult<NegotiateResponse>> HubConnection::negotiate(QUrl url, QSt
                                                                    quint64 attempt)
 {
     QPointer self(this);
-    QNetworkRequest request(negotiateUrl(url));
+    QNetworkRequest request(HubUrl::negotiate(url));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/plain"));
     if (!token.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
