@@ -80,7 +80,7 @@ void FrameAccumulator::push(std::span<const float> block, Denoise&& denoise, Sin
         block = block.subspan(take);
         m_fill += take;
         if (m_fill < kFrameSize)
-            return;
+            break;
 
         m_fill = 0;
         ++m_nextInputId;
@@ -94,6 +94,8 @@ void FrameAccumulator::push(std::span<const float> block, Denoise&& denoise, Sin
         }
         drain(sink);
     }
+    // Answers that came in since the last block go out on this one.
+    drain(sink);
 }
 
 template <typename Sink> void FrameAccumulator::drain(Sink& sink)

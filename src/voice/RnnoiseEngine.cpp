@@ -1,5 +1,6 @@
 #include "voice/RnnoiseEngine.h"
 
+#include "voice/VoiceLog.h"
 #include "voice/rnnoise/RnnoiseModule.h"
 
 #include <mutex>
@@ -37,8 +38,13 @@ RnnoiseEngine::RnnoiseEngine(ParlinoRnnoise* module)
 
 RnnoiseEngine::~RnnoiseEngine()
 {
-    std::lock_guard lock(runtimeMutex());
-    parlino_rnnoise_close(m_module);
+    const char* error = nullptr;
+    {
+        std::lock_guard lock(runtimeMutex());
+        error = parlino_rnnoise_close(m_module);
+    }
+    if (error)
+        qCWarning(lcVoice).noquote() << "[RNNoise] releasing the denoise state failed:" << error;
 }
 
 DenoiseEngine::FrameResult RnnoiseEngine::processFrame(FrameView frame)

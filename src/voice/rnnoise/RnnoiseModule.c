@@ -9,8 +9,9 @@
  *   i  (i32) -> nil         free                  (pointer)
  *   j  (i32, i32, i32) -> f32  rnnoise_process_frame  (state, out, in) -> voice probability
  *   k  table                                      function table
- * f and g, h and i share signatures; the tests tell them apart by behaviour: a state from f
- * denoises, a block from g does not alias it, and h then i release both without a trap.
+ * f and g, h and i share signatures. The engine tests check the behaviour this file relies on:
+ * the state from f denoises and reports voice probability, instances stay independent, and h and
+ * i release state and frame without a trap.
  * Imports (module "a"):
  *   a  (i32) -> i32             emscripten_resize_heap  grow memory to the requested bytes
  *   b  (i32, i32, i32) -> nil   emscripten_memcpy_big   (dest, src, bytes) within memory */
@@ -157,11 +158,12 @@ int parlino_rnnoise_process(ParlinoRnnoise* self, float* samples, float* voicePr
     return 0;
 }
 
-void parlino_rnnoise_close(ParlinoRnnoise* self)
+const char* parlino_rnnoise_close(ParlinoRnnoise* self)
 {
     if (self == NULL)
-        return;
-    releaseState(self);
+        return NULL;
+    wasm_rt_trap_t trap = releaseState(self);
     Z_rnnoise_free(&self->module);
     free(self);
+    return trap != WASM_RT_TRAP_NONE ? wasm_rt_strerror(trap) : NULL;
 }

@@ -21,7 +21,8 @@ ParlinoRnnoise* parlino_rnnoise_open(const char** error);
 int parlino_rnnoise_process(ParlinoRnnoise* rnnoise, float* samples, float* voiceProbability,
                             const char** error);
 
-void parlino_rnnoise_close(ParlinoRnnoise* rnnoise);
+/* Releases everything; returns NULL, or the text of a trap while releasing the state. */
+const char* parlino_rnnoise_close(ParlinoRnnoise* rnnoise);
 
 #ifdef __cplusplus
 }
