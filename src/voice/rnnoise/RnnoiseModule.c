@@ -25,6 +25,18 @@
 #include <stdlib.h>
 #include <string.h>
 
+/* The signatures above, held against the translated module: a changed export fails the build. */
+#define EXPECT_SIGNATURE(export, type)                                                             \
+    _Static_assert(__builtin_types_compatible_p(__typeof__(&export), type),                        \
+                   #export " changed its signature")
+EXPECT_SIGNATURE(Z_rnnoiseZ_d, void (*)(Z_rnnoise_instance_t*));
+EXPECT_SIGNATURE(Z_rnnoiseZ_e, u32 (*)(Z_rnnoise_instance_t*, u32, u32));
+EXPECT_SIGNATURE(Z_rnnoiseZ_f, u32 (*)(Z_rnnoise_instance_t*, u32));
+EXPECT_SIGNATURE(Z_rnnoiseZ_g, u32 (*)(Z_rnnoise_instance_t*, u32));
+EXPECT_SIGNATURE(Z_rnnoiseZ_h, void (*)(Z_rnnoise_instance_t*, u32));
+EXPECT_SIGNATURE(Z_rnnoiseZ_i, void (*)(Z_rnnoise_instance_t*, u32));
+EXPECT_SIGNATURE(Z_rnnoiseZ_j, f32 (*)(Z_rnnoise_instance_t*, u32, u32, u32));
+
 #define PAGE_BYTES 65536u
 #define FRAME_BYTES (PARLINO_RNNOISE_FRAME_SIZE * sizeof(float))
 
