@@ -11,26 +11,30 @@ SERVICE_PORT ?= 5080
 deps:
 	@tools/install-deps.sh
 
-npm-deps:
-	@if [ -f tests/conformance/package-lock.json ]; then \
-		cd tests/conformance && npm ci --no-audit --no-fund --loglevel=error; fi
+# Package folders with a committed package-lock.json; the build needs them before configuring.
+NPM_DIRS := tests/conformance tools/rnnoise
 
-dev: deps
+npm-deps: deps
+	@for d in $(NPM_DIRS); do \
+		if [ -f $$d/package-lock.json ]; then \
+			(cd $$d && npm ci --no-audit --no-fund --loglevel=error) || exit 1; fi; done
+
+dev: deps npm-deps
 	@cmake --preset dev >/dev/null
 	@cmake --build --preset dev -j $(JOBS)
 
-asan: deps
+asan: deps npm-deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 
-release: deps
+release: deps npm-deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
 
 run: dev
 	@tools/run-demo.sh build/dev $(SERVICE_PORT)
 
-test: asan npm-deps
+test: asan
 	@QT_QPA_PLATFORM=offscreen ctest --preset asan
 
 bench: release

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace parlino::voice {
+Q_DECLARE_LOGGING_CATEGORY(lcVoice)
+} // namespace parlino::voice

@@ -1,0 +1,12 @@
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/Rnnoise.cmake)
+
+list(APPEND PARLINO_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/AudioFrame.h
+    ${CMAKE_CURRENT_LIST_DIR}/VoiceLog.h ${CMAKE_CURRENT_LIST_DIR}/VoiceLog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DenoiseEngine.h
+    ${CMAKE_CURRENT_LIST_DIR}/RnnoiseEngine.h ${CMAKE_CURRENT_LIST_DIR}/RnnoiseEngine.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Denoiser.h ${CMAKE_CURRENT_LIST_DIR}/Denoiser.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FrameAccumulator.h ${CMAKE_CURRENT_LIST_DIR}/FrameAccumulator.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SpeakingDetector.h ${CMAKE_CURRENT_LIST_DIR}/SpeakingDetector.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MicrophoneProcessor.h
+    ${CMAKE_CURRENT_LIST_DIR}/MicrophoneProcessor.cpp)
