@@ -6,10 +6,10 @@ import Parlino
 Rectangle {
     id: card
     objectName: "loadingCard"
-    property string kicker: "Vazazov Arizode"
-    property string title: "Preparing the control layer"
-    property string body: "Servers, channels, and real-time lines are gathering on one deep-water surface."
-    property string status: "Synchronizing data flow"
+    property string kicker: I18n.t("app.page.loading.kicker")
+    property string title: I18n.t("app.page.loading.title")
+    property string body: I18n.t("app.page.loading.body")
+    property string status: I18n.t("app.page.loading.status")
 
     width: Math.min(440, parent ? parent.width - 48 : 440)
     implicitHeight: column.implicitHeight + 2 * Theme.spacingXl
