@@ -113,7 +113,8 @@ public:
                         const std::function<QJsonObject(const QString& viewerId)>& payload);
     void notify(const QString& userId, QJsonObject notification);
     QJsonObject notificationCounts(const QString& userId) const;
-    void presenceChanged(const QString& userId);
+    // Tells servers and friends a user's presence; `status` overrides the computed one.
+    void presenceChanged(const QString& userId, const QString& status = {});
     void profileChanged(const QString& userId);
     void logModeration(const QString& serverId, const QString& actionType, const QString& actorId,
                        const QString& targetId, const QJsonValue& reason);

@@ -92,9 +92,10 @@ void Core::notify(const QString& userId, QJsonObject notification)
     toUser(userId, "NotificationCountsUpdated", notificationCounts(userId));
 }
 
-void Core::presenceChanged(const QString& userId)
+void Core::presenceChanged(const QString& userId, const QString& status)
 {
-    const QJsonObject payload{{"userId", userId}, {"status", userStatus(userId)}};
+    const QJsonObject payload{{"userId", userId},
+                              {"status", status.isEmpty() ? userStatus(userId) : status}};
     for (const QString& serverId : serverIdsOf(userId))
         toServer(serverId, "PresenceChanged", payload);
     for (const QString& friendId : friendIdsOf(userId))

@@ -82,19 +82,25 @@ HubCallResult ChatHub::invoke(const QString& userId, const QString& connectionId
 void ChatHub::connected(const QString& userId, const QString& connectionId)
 {
     Realtime* hub = m_core.realtime();
-    // Only the first connection of a user changes what others see.
-    if (hub && hub->connectionsOf(userId) == QStringList{connectionId})
-        m_core.presenceChanged(userId);
+    const QJsonObject* u = m_core.user(userId);
+    if (!hub || !u)
+        return;
+    // Only a user's first connection changes what others see.
+    QStringList others = hub->connectionsOf(userId);
+    others.removeAll(connectionId);
+    if (others.isEmpty())
+        m_core.presenceChanged(userId, u->value("status").toString("online"));
 }
 
 void ChatHub::disconnected(const QString& userId, const QString& connectionId)
 {
     Realtime* hub = m_core.realtime();
-    if (!hub)
+    if (!hub || !m_core.user(userId) || m_core.user(userId)->value("presencePinned").toBool())
         return;
-    const QStringList left = hub->connectionsOf(userId);
-    if (left.isEmpty() || left == QStringList{connectionId})
-        m_core.presenceChanged(userId);
+    QStringList others = hub->connectionsOf(userId);
+    others.removeAll(connectionId);
+    if (others.isEmpty())
+        m_core.presenceChanged(userId, "offline");
 }
 
 } // namespace ls

@@ -170,6 +170,8 @@ DemoAccount seedDemo(Core& core)
     const QString grace = seed.user("grace", "Grace Hopper", hash, "dnd");
     const QString margaret = seed.user("margaret", "Margaret", hash, "offline");
     const QString bot = seed.user("dicebot", "Dice Bot", hash, "online", true);
+    // The account people sign in with follows its real hub connections.
+    core.store.users[demo].insert("presencePinned", false);
 
     // Parlino Lounge: owned by the demo account, with roles and a busy general channel.
     const QString lounge = seed.server("Parlino Lounge", demo);

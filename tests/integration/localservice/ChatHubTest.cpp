@@ -103,4 +103,13 @@ TEST_F(ChatHubTest, FirstConnectionAnnouncesPresence)
         1);
 }
 
+TEST_F(ChatHubTest, LastDisconnectAnnouncesOffline)
+{
+    ls::ChatHub hub(service->core());
+    hub.disconnected(idOf("demo"), "connection-" + idOf("demo"));
+    ASSERT_EQ(realtime.count("user:" + idOf("ada"), "FriendPresenceChanged"), 1);
+    EXPECT_EQ(realtime.events.back().arguments.at(0).toObject().value("status").toString(),
+              "offline");
+}
+
 } // namespace
