@@ -263,6 +263,16 @@ void registerConversationRoutes(Router& api, Core& core)
     });
     api.add("POST", "/conversations/{conversationId}/messages",
             [&core](Request& r) { return sendMessage(core, r); });
+    api.add("POST", "/conversations/{conversationId}/messages/{messageId}/report",
+            [&core](Request& r) {
+                const QString id = r.param("conversationId");
+                if (auto e = guards::conversationMember(core, id, r.userId))
+                    return *e;
+                const QJsonObject* m = core.message(r.param("messageId"));
+                if (!m || m->value("conversationId").toString() != id)
+                    return errors::messageNotFound();
+                return messages::report(core, *m, r);
+            });
 }
 
 } // namespace ls

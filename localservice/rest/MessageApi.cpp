@@ -182,29 +182,6 @@ Reply setPin(Core& core, Request& r, bool pinned)
     return Reply::json(core.messageJson(row, r.userId));
 }
 
-Reply report(Core& core, const QJsonObject& message, const Request& r)
-{
-    if (message.value("authorId").toString() == r.userId)
-        return Reply::error(400, "messages.self_report_forbidden",
-                            "You cannot report your own message.");
-    const QJsonValue reason = r.body.value("reason");
-    if (!reason.isUndefined() && !reason.isNull() && !reason.isString())
-        return errors::badField("reason", "must be a string");
-    if (reason.toString().trimmed().size() > kReportReasonMax)
-        return Reply::error(400, "messages.report_reason_too_long",
-                            "The report reason must be 500 characters or fewer.");
-    const QString key = Store::key(r.userId, message.value("id").toString());
-    if (core.store.reports.contains(key))
-        return Reply::error(409, "messages.report_already_exists",
-                            "You have already reported this message.");
-    core.store.reports.insert(key, QJsonObject{{"reporterId", r.userId},
-                                               {"messageId", message.value("id")},
-                                               {"reason", reason.toString().trimmed()},
-                                               {"createdAt", core.clock.nowIso()},
-                                               {"seq", double(core.store.nextSeq())}});
-    return Reply::none();
-}
-
 Reply context(const Core& core, const Request& r)
 {
     const QString channelId = r.param("channelId");
@@ -346,7 +323,7 @@ void registerMessageRoutes(Router& api, Core& core)
             return *e;
         if (auto e = messageIn(core, channelId, r.param("messageId")))
             return *e;
-        return report(core, *core.message(r.param("messageId")), r);
+        return messages::report(core, *core.message(r.param("messageId")), r);
     });
     api.add("PUT", "/channels/{channelId}/read-state",
             [&core](Request& r) { return updateReadState(core, r); });
@@ -372,6 +349,29 @@ void registerMessageRoutes(Router& api, Core& core)
 }
 
 namespace messages {
+
+Reply report(Core& core, const QJsonObject& message, const Request& r)
+{
+    if (message.value("authorId").toString() == r.userId)
+        return Reply::error(400, "messages.self_report_forbidden",
+                            "You cannot report your own message.");
+    const QJsonValue reason = r.body.value("reason");
+    if (!reason.isUndefined() && !reason.isNull() && !reason.isString())
+        return errors::badField("reason", "must be a string");
+    if (reason.toString().trimmed().size() > kReportReasonMax)
+        return Reply::error(400, "messages.report_reason_too_long",
+                            "The report reason must be 500 characters or fewer.");
+    const QString key = Store::key(r.userId, message.value("id").toString());
+    if (core.store.reports.contains(key))
+        return Reply::error(409, "messages.report_already_exists",
+                            "You have already reported this message.");
+    core.store.reports.insert(key, QJsonObject{{"reporterId", r.userId},
+                                               {"messageId", message.value("id")},
+                                               {"reason", reason.toString().trimmed()},
+                                               {"createdAt", core.clock.nowIso()},
+                                               {"seq", double(core.store.nextSeq())}});
+    return Reply::none();
+}
 
 std::optional<Reply> checkContent(const QString& content, bool hasAttachments)
 {

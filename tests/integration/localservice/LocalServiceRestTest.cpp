@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace parlino::test;
+using ls::Store;
 
 namespace {
 
@@ -563,6 +564,56 @@ TEST_F(LocalServiceRestTest, RegistrationNeedsTheRequiredLegalDocuments)
                      .value("passwordHash")
                      .toString()
                      .contains("correct horse"));
+}
+
+TEST_F(LocalServiceRestTest, ReportsAreFiledOnceAndNeverOnOwnMessages)
+{
+    const QString general = channelId("Parlino Lounge", "general");
+    const QString grace = token("grace");
+    const QString own = post("grace", general, "mine").object().value("id").toString();
+    const QString other = post("ada", general, "theirs").object().value("id").toString();
+    QString conversation;
+    for (const QJsonObject& c : core().store.conversations) {
+        if (c.value("name").toString() == "Weekend plans")
+            conversation = c.value("id").toString();
+    }
+    const QString linusMessage =
+        Store::select(core().store.messages,
+                      [&](const QJsonObject& m) {
+                          return m.value("conversationId").toString() == conversation;
+                      })
+            .front()
+            .value("id")
+            .toString();
+    const QString demo = token("demo");
+    struct Case
+    {
+        const char* name;
+        QString path;
+        QString token;
+        int status;
+        QString code;
+    };
+    const Case cases[] = {
+        {"own message", "/api/channels/" + general + "/messages/" + own + "/report", grace, 400,
+         "messages.self_report_forbidden"},
+        {"first report", "/api/channels/" + general + "/messages/" + other + "/report", grace, 204,
+         ""},
+        {"second report", "/api/channels/" + general + "/messages/" + other + "/report", grace, 409,
+         "messages.report_already_exists"},
+        {"conversation message",
+         "/api/conversations/" + conversation + "/messages/" + linusMessage + "/report", demo, 204,
+         ""},
+        {"conversation of others",
+         "/api/conversations/" + conversation + "/messages/" + linusMessage + "/report", grace, 404,
+         "conversations.not_found"},
+    };
+    for (const Case& c : cases) {
+        const HttpResult result = client->json("POST", c.path, {{"reason", "spam"}}, c.token);
+        EXPECT_EQ(result.status, c.status) << c.name;
+        EXPECT_EQ(result.code(), c.code) << c.name;
+    }
+    EXPECT_EQ(core().store.reports.size(), 2);
 }
 
 } // namespace
