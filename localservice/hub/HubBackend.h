@@ -8,7 +8,8 @@
 namespace ls {
 
 // The answer to one hub method invocation: a result, or an error text for the completion.
-struct HubCallResult {
+struct HubCallResult
+{
     bool ok = true;
     QJsonValue result = QJsonValue::Null;
     QString error;

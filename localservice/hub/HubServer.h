@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QObject>
 #include <QStringList>
+#include <chrono>
 #include <memory>
 
 class QHttpServer;
@@ -37,6 +38,12 @@ public:
     void dropAllConnections();
     QStringList connectionsOf(const QString& userId) const;
     int connectionCount() const;
+    // For tests: the keep-alive ping period, how long a client may stay silent, and how long a
+    // negotiated connection token stays usable (15 s, 30 s and 30 s unless changed). Applies to
+    // connections and tokens made afterwards.
+    void setTimingForTests(std::chrono::milliseconds keepAlive,
+                           std::chrono::milliseconds clientTimeout,
+                           std::chrono::milliseconds negotiationLifetime);
 
 private:
     struct Private;

@@ -49,6 +49,7 @@ Rectangle {
         Row {
             spacing: Theme.spacingS
             BusyIndicator {
+                palette.dark: Theme.accent
                 width: 20; height: 20
                 running: card.visible
                 anchors.verticalCenter: parent.verticalCenter

@@ -26,8 +26,8 @@ QString resolveAssetPath(const QString& requestPath, bool (*exists)(const QStrin
         return kEntry;
     if (path.startsWith(u'/'))
         path.remove(0, 1);
-    for (const QString& candidate : {path, path + QStringLiteral(".html"),
-                                     path + QStringLiteral("/index.html")}) {
+    for (const QString& candidate :
+         {path, path + QStringLiteral(".html"), path + QStringLiteral("/index.html")}) {
         if (!candidate.isEmpty() && exists(candidate))
             return candidate;
     }

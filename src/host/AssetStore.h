@@ -6,7 +6,8 @@
 
 namespace parlino::host {
 
-struct Asset {
+struct Asset
+{
     QString path; // the resolved asset path, without a leading "/"
     QByteArray bytes;
     QByteArray mimeType;

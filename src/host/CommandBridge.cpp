@@ -7,8 +7,7 @@ namespace parlino::host {
 
 CommandBridge::CommandBridge(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 const QStringList& CommandBridge::commandNames()
 {
@@ -80,7 +79,8 @@ std::optional<CommandResult> CommandBridge::readArguments(const QString& command
             return CommandResult::reject(argumentMessage(command, spec.name, problem));
         };
         if (value.isUndefined())
-            return fail(QStringLiteral("command %1 missing required key %2").arg(command, spec.name));
+            return fail(
+                QStringLiteral("command %1 missing required key %2").arg(command, spec.name));
         switch (spec.type) {
         case ArgType::String:
             if (!value.isString())

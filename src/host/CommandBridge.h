@@ -1,29 +1,37 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QMap>
 #include <QObject>
 #include <QStringList>
-#include <QCoro/QCoroTask>
 #include <functional>
 
 namespace parlino::host {
 
 // The outcome of one command: a JSON result, or a rejection carrying one text.
-struct CommandResult {
+struct CommandResult
+{
     bool ok = true;
     QJsonValue value;
     QString error;
 
-    static CommandResult resolve(QJsonValue v = QJsonValue::Null) { return {true, std::move(v), {}}; }
-    static CommandResult reject(QString message) { return {false, QJsonValue::Null, std::move(message)}; }
+    static CommandResult resolve(QJsonValue v = QJsonValue::Null)
+    {
+        return {true, std::move(v), {}};
+    }
+    static CommandResult reject(QString message)
+    {
+        return {false, QJsonValue::Null, std::move(message)};
+    }
 };
 
 enum class ArgType { String, Boolean, StringMap, Bytes };
 
-struct ArgSpec {
+struct ArgSpec
+{
     QString name;
     ArgType type;
 };

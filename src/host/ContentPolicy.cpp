@@ -9,8 +9,7 @@ namespace parlino::host {
 ContentPolicy::ContentPolicy(QString publicHost, bool development)
     : m_publicHost(std::move(publicHost))
     , m_development(development)
-{
-}
+{}
 
 ContentPolicy ContentPolicy::production(const QUrl& webOrigin)
 {
@@ -101,9 +100,9 @@ QString ContentPolicy::headerValue() const
     const QString pub = m_publicHost.isEmpty()
                             ? QString()
                             : QStringLiteral(" https://%1 https://*.%1").arg(m_publicHost);
-    const QString pubWs =
-        m_publicHost.isEmpty() ? QString()
-                               : QStringLiteral(" wss://%1 wss://*.%1").arg(m_publicHost);
+    const QString pubWs = m_publicHost.isEmpty()
+                              ? QString()
+                              : QStringLiteral(" wss://%1 wss://*.%1").arg(m_publicHost);
     const QString local = m_development ? QStringLiteral(" http://localhost:* http://127.0.0.1:* "
                                                          "https://localhost:* https://127.0.0.1:*")
                                         : QString();

@@ -64,8 +64,7 @@ QIcon applicationIcon()
 HostApp::HostApp(std::unique_ptr<Platform> platform, QObject* parent)
     : QObject(parent)
     , m_platform(std::move(platform))
-{
-}
+{}
 
 HostApp::~HostApp()
 {
@@ -77,6 +76,8 @@ HostApp::~HostApp()
 std::optional<QString> HostApp::start(const QStringList& arguments)
 {
     // Facilities are registered by the platform object handed to us; the window comes next.
+    // Closing the window only hides it, so the last window "closing" must not end the process.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     m_engine = createEngine();
     m_window = std::make_unique<MainWindow>(m_engine.get());
     m_window->setIcon(applicationIcon());
@@ -132,7 +133,6 @@ int run(int argc, char** argv)
     QApplication::setApplicationName(QString::fromLatin1(build::kProductName));
     QApplication::setApplicationVersion(QString::fromLatin1(build::kVersion));
     QApplication::setOrganizationDomain(QString::fromLatin1(build::kAppId));
-    QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(applicationIcon());
 
     const QStringList arguments = QCoreApplication::arguments();

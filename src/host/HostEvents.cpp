@@ -16,8 +16,7 @@ template <typename T> QJsonValue orNull(const std::optional<T>& value)
 
 HostEvents::HostEvents(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 int HostEvents::listen(const QString& event, Listener listener)
 {

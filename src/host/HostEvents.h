@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QHash>
 #include <QJsonObject>
+#include <QMap>
 #include <QObject>
 #include <functional>
 #include <optional>
@@ -36,11 +36,12 @@ signals:
     void eventEmitted(const QString& event, const QJsonObject& payload);
 
 private:
-    struct Entry {
+    struct Entry
+    {
         QString event;
         Listener listener;
     };
-    QHash<int, Entry> m_listeners;
+    QMap<int, Entry> m_listeners; // ordered: listeners hear events in the order they subscribed
     int m_nextId = 1;
 };
 

@@ -23,8 +23,8 @@ QImage IconImageProvider::requestImage(const QString& id, QSize* size, const QSi
     if (!color.isValid())
         color = Qt::white;
 
-    const QSize target = requestedSize.isValid() && !requestedSize.isEmpty() ? requestedSize
-                                                                             : QSize(24, 24);
+    const QSize target =
+        requestedSize.isValid() && !requestedSize.isEmpty() ? requestedSize : QSize(24, 24);
     QImage image(target, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     if (m_sprite && m_sprite->isValid() && m_sprite->elementExists(name)) {

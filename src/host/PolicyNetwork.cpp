@@ -64,8 +64,7 @@ qint64 LocalReply::readData(char* data, qint64 maxSize)
 PolicyNetworkAccessManager::PolicyNetworkAccessManager(ContentPolicy policy, QObject* parent)
     : QNetworkAccessManager(parent)
     , m_policy(std::move(policy))
-{
-}
+{}
 
 QNetworkReply* PolicyNetworkAccessManager::createRequest(Operation op,
                                                          const QNetworkRequest& request,
@@ -84,16 +83,15 @@ QNetworkReply* PolicyNetworkAccessManager::createRequest(Operation op,
         }
         return reply;
     }
-    const bool allowed = m_policy.allows(ResourceKind::Image, url) ||
-                         m_policy.allows(ResourceKind::Media, url) ||
-                         m_policy.allows(ResourceKind::Font, url) ||
-                         m_policy.allows(ResourceKind::Connect, url);
+    const bool allowed =
+        m_policy.allows(ResourceKind::Image, url) || m_policy.allows(ResourceKind::Media, url) ||
+        m_policy.allows(ResourceKind::Font, url) || m_policy.allows(ResourceKind::Connect, url);
     if (!allowed) {
         ++m_refused;
-        qCInfo(lcPolicy).noquote() << "[app] load refused by content policy:"
-                                   << url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment |
-                                                   QUrl::RemoveUserInfo)
-                                          .toString();
+        qCInfo(lcPolicy).noquote()
+            << "[app] load refused by content policy:"
+            << url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+                   .toString();
         auto* reply = new LocalReply(request, this);
         reply->failWith(QNetworkReply::ContentAccessDenied,
                         QStringLiteral("refused by content policy"));
@@ -104,8 +102,7 @@ QNetworkReply* PolicyNetworkAccessManager::createRequest(Operation op,
 
 PolicyNetworkAccessManagerFactory::PolicyNetworkAccessManagerFactory(ContentPolicy policy)
     : m_policy(std::move(policy))
-{
-}
+{}
 
 QNetworkAccessManager* PolicyNetworkAccessManagerFactory::create(QObject* parent)
 {
@@ -114,8 +111,7 @@ QNetworkAccessManager* PolicyNetworkAccessManagerFactory::create(QObject* parent
 
 PolicyUrlInterceptor::PolicyUrlInterceptor(ContentPolicy policy)
     : m_policy(std::move(policy))
-{
-}
+{}
 
 QUrl PolicyUrlInterceptor::intercept(const QUrl& url, DataType type)
 {
@@ -132,8 +128,7 @@ QUrl PolicyUrlInterceptor::intercept(const QUrl& url, DataType type)
             return url;
         // A .qml named in a url property (Loader.source) is code; anything else is media.
         if (url.path().endsWith(QLatin1String(".qml")) ||
-            url.path().endsWith(QLatin1String(".js")) ||
-            url.path().endsWith(QLatin1String(".mjs")))
+            url.path().endsWith(QLatin1String(".js")) || url.path().endsWith(QLatin1String(".mjs")))
             allowed = m_policy.allows(ResourceKind::Code, url);
         else
             allowed = m_policy.allows(ResourceKind::Image, url) ||
@@ -143,10 +138,9 @@ QUrl PolicyUrlInterceptor::intercept(const QUrl& url, DataType type)
     }
     if (allowed)
         return url;
-    qCInfo(lcPolicy).noquote() << "[app] url refused by content policy:"
-                               << url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment |
-                                               QUrl::RemoveUserInfo)
-                                      .toString();
+    qCInfo(lcPolicy).noquote()
+        << "[app] url refused by content policy:"
+        << url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
     return QUrl();
 }
 
@@ -159,8 +153,7 @@ public:
         : QObject(parent)
         , interceptor(policy)
         , factory(policy)
-    {
-    }
+    {}
     PolicyUrlInterceptor interceptor;
     PolicyNetworkAccessManagerFactory factory;
 };

@@ -7,8 +7,7 @@ namespace parlino::host {
 
 WindowHost::WindowHost(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 WindowHost* WindowHost::create(QQmlEngine* engine, QJSEngine*)
 {

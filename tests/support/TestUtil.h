@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -24,5 +25,37 @@ inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 50
     }
     return true;
 }
+
+// Collects warnings raised while it lives, e.g. QML runtime warnings from loading a view.
+class WarningCollector
+{
+public:
+    WarningCollector()
+    {
+        s_current = this;
+        m_previous = qInstallMessageHandler(&handle);
+    }
+    ~WarningCollector()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    WarningCollector(const WarningCollector&) = delete;
+    WarningCollector& operator=(const WarningCollector&) = delete;
+
+    const QStringList& warnings() const { return m_warnings; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (s_current && type >= QtWarningMsg)
+            s_current->m_warnings << message;
+        if (s_current && s_current->m_previous)
+            s_current->m_previous(type, context, message);
+    }
+    inline static WarningCollector* s_current = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    QStringList m_warnings;
+};
 
 } // namespace parlino::test

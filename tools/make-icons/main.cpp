@@ -78,6 +78,7 @@ int main(int argc, char** argv)
         s << quint32(8 + png256.size());
         s.writeRawData(png256.constData(), int(png256.size()));
     }
-    ok = ok && writeFile(out.filePath("icon.ico"), ico) && writeFile(out.filePath("icon.icns"), icns);
+    ok = ok && writeFile(out.filePath("icon.ico"), ico) &&
+         writeFile(out.filePath("icon.icns"), icns);
     return ok ? 0 : 1;
 }

@@ -8,7 +8,8 @@ namespace parlino::host {
 
 // The platform facilities the host registers at start, each behind its own interface so tests
 // can put fakes in their place. Facilities arrive here as their features are built.
-struct Platform {
+struct Platform
+{
     std::unique_ptr<TrayIcon> tray;
 
     static std::unique_ptr<Platform> native();

@@ -4,8 +4,7 @@ namespace parlino::host {
 
 FakeTrayIcon::FakeTrayIcon(QObject* parent)
     : TrayIcon(parent)
-{
-}
+{}
 
 bool FakeTrayIcon::install(const QIcon& icon, const QString& tooltip)
 {

@@ -8,8 +8,7 @@ namespace parlino::host {
 
 SystemTrayIcon::SystemTrayIcon(QObject* parent)
     : TrayIcon(parent)
-{
-}
+{}
 
 bool SystemTrayIcon::install(const QIcon& icon, const QString& tooltip)
 {

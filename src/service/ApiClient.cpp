@@ -1,0 +1,169 @@
+#include "service/ApiClient.h"
+
+#include "service/Endpoints.h"
+#include "service/Session.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+Q_LOGGING_CATEGORY(lcApi, "parlino.api")
+
+namespace parlino::service {
+
+namespace {
+bool isPlatformWideRestriction(const ApiError& error)
+{
+    return error.status == 403 && (error.message.contains(QLatin1String("platform genelinde")) ||
+                                   error.message.contains(QLatin1String("platform-wide")));
+}
+
+ApiError errorFrom(int status, const QJsonValue& body)
+{
+    ApiError error;
+    error.status = status;
+    error.body = body;
+    const QJsonObject object = body.toObject();
+    error.code = object.value(QStringLiteral("code")).toString();
+    error.message = object.value(QStringLiteral("message")).toString();
+    error.metadata = object.value(QStringLiteral("metadata")).toObject();
+    return error;
+}
+} // namespace
+
+ApiClient::ApiClient(Session& session, QNetworkAccessManager& network, QObject* parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_network(network)
+{}
+
+QCoro::Task<Result<ApiResponse>> ApiClient::send(ApiRequest request)
+{
+    co_return co_await sendOnce(std::move(request), {}, {});
+}
+
+QCoro::Task<Result<ApiResponse>> ApiClient::sendOnce(ApiRequest request, QByteArray boundary,
+                                                     QByteArray multipart)
+{
+    // Request rule: a token with at least 45 s left, or none at all.
+    const auto token = co_await m_session.getValidAccessToken({false, kMinValiditySeconds, false});
+
+    QUrl url(Endpoints::apiBaseUrl() + request.path);
+    if (!request.query.isEmpty())
+        url.setQuery(request.query);
+    QNetworkRequest networkRequest(url);
+    networkRequest.setTransferTimeout(kRequestTimeoutMs);
+    networkRequest.setRawHeader("Accept", "application/json");
+    QByteArray payload;
+    if (!boundary.isEmpty()) {
+        networkRequest.setHeader(QNetworkRequest::ContentTypeHeader,
+                                 QByteArray("multipart/form-data; boundary=") + boundary);
+        payload = multipart;
+    } else {
+        networkRequest.setHeader(QNetworkRequest::ContentTypeHeader,
+                                 QByteArrayLiteral("application/json"));
+        if (!request.body.isUndefined())
+            payload = request.body.isObject()
+                          ? QJsonDocument(request.body.toObject()).toJson(QJsonDocument::Compact)
+                      : request.body.isArray()
+                          ? QJsonDocument(request.body.toArray()).toJson(QJsonDocument::Compact)
+                          : QJsonDocument(QJsonArray{request.body})
+                                .toJson(QJsonDocument::Compact)
+                                .mid(1)
+                                .chopped(1);
+    }
+    if (token)
+        networkRequest.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+
+    std::unique_ptr<QNetworkReply> reply(
+        m_network.sendCustomRequest(networkRequest, request.method, payload));
+    co_await qCoro(reply.get()).waitForFinished();
+
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!statusAttribute.isValid()) {
+        qCInfo(lcApi).noquote() << "[api]" << request.method << request.path
+                                << "got no response:" << reply->errorString();
+        co_return ApiError::network(reply->errorString());
+    }
+    const int status = statusAttribute.toInt();
+    const QByteArray raw = reply->readAll();
+    QJsonValue body = QJsonValue::Undefined;
+    if (!raw.trimmed().isEmpty()) {
+        QJsonParseError parseError{};
+        // Wrapping in an array lets one parser take objects, arrays and bare values alike.
+        const QJsonDocument doc =
+            QJsonDocument::fromJson(QByteArray("[") + raw + QByteArray("]"), &parseError);
+        if (parseError.error == QJsonParseError::NoError && doc.array().size() == 1)
+            body = doc.array().first();
+    }
+    if (status >= 200 && status < 300)
+        co_return ApiResponse{status, body};
+
+    ApiError error = errorFrom(status, body);
+    if (status == 401 && !request.retried &&
+        !request.path.contains(QLatin1String("/auth/refresh"))) {
+        request.retried = true;
+        const auto renewed = co_await m_session.refreshSession(true);
+        if (renewed)
+            co_return co_await sendOnce(std::move(request), boundary, multipart);
+        m_session.forceSignOut();
+        error.signedOut = true;
+        co_return error;
+    }
+    if (isPlatformWideRestriction(error)) {
+        m_session.forceSignOut();
+        error.signedOut = true;
+    }
+    co_return error;
+}
+
+QCoro::Task<Result<ApiResponse>> ApiClient::get(QString path, QUrlQuery query)
+{
+    co_return co_await send({"GET", std::move(path), std::move(query), QJsonValue::Undefined});
+}
+
+QCoro::Task<Result<ApiResponse>> ApiClient::post(QString path, QJsonValue body)
+{
+    co_return co_await send({"POST", std::move(path), {}, std::move(body)});
+}
+
+QCoro::Task<Result<ApiResponse>> ApiClient::put(QString path, QJsonValue body)
+{
+    co_return co_await send({"PUT", std::move(path), {}, std::move(body)});
+}
+
+QCoro::Task<Result<ApiResponse>> ApiClient::patch(QString path, QJsonValue body)
+{
+    co_return co_await send({"PATCH", std::move(path), {}, std::move(body)});
+}
+
+QCoro::Task<Result<ApiResponse>> ApiClient::del(QString path, QUrlQuery query)
+{
+    co_return co_await send({"DELETE", std::move(path), std::move(query), QJsonValue::Undefined});
+}
+
+QCoro::Task<Result<ApiResponse>> ApiClient::postFile(QString path, QString fieldName,
+                                                     QString fileName, QByteArray bytes,
+                                                     QByteArray mimeType)
+{
+    const QByteArray boundary =
+        "parlino-" + QByteArray::number(QDateTime::currentMSecsSinceEpoch());
+    QString safeName = fileName;
+    safeName.remove(u'"').remove(u'\r').remove(u'\n');
+    QByteArray body;
+    body += "--" + boundary + "\r\n";
+    body += "Content-Disposition: form-data; name=\"" + fieldName.toUtf8() + "\"; filename=\"" +
+            safeName.toUtf8() + "\"\r\n";
+    body += "Content-Type: " +
+            (mimeType.isEmpty() ? QByteArray("application/octet-stream") : mimeType) + "\r\n\r\n";
+    body += bytes;
+    body += "\r\n--" + boundary + "--\r\n";
+    co_return co_await sendOnce({"POST", std::move(path), {}, QJsonValue::Undefined}, boundary,
+                                body);
+}
+
+} // namespace parlino::service

@@ -1,0 +1,49 @@
+#include "views/SnapRegistry.h"
+
+#include "host/MainWindow.h"
+
+namespace parlino::views {
+
+SnapRegistry& SnapRegistry::instance()
+{
+    static SnapRegistry registry;
+    return registry;
+}
+
+SnapRegistry::SnapRegistry()
+{
+    add(QStringLiteral("root"), QStringLiteral("the main window's root view"),
+        [](QQmlEngine& engine) -> std::unique_ptr<QQuickView> {
+            auto window = std::make_unique<host::MainWindow>(&engine);
+            if (!window->loadRoot())
+                return nullptr;
+            return window;
+        });
+}
+
+void SnapRegistry::add(const QString& name, const QString& description, Factory factory)
+{
+    m_entries[name] = Entry{description, std::move(factory)};
+}
+
+const SnapRegistry::Factory* SnapRegistry::find(const QString& name) const
+{
+    auto it = m_entries.find(name);
+    return it == m_entries.end() ? nullptr : &it->second.factory;
+}
+
+QStringList SnapRegistry::names() const
+{
+    QStringList names;
+    for (const auto& [name, entry] : m_entries)
+        names << name;
+    return names;
+}
+
+QString SnapRegistry::description(const QString& name) const
+{
+    auto it = m_entries.find(name);
+    return it == m_entries.end() ? QString() : it->second.description;
+}
+
+} // namespace parlino::views

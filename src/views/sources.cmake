@@ -1,0 +1,2 @@
+list(APPEND PARLINO_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/SnapRegistry.h ${CMAKE_CURRENT_LIST_DIR}/SnapRegistry.cpp)
