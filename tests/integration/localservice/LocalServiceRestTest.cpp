@@ -616,4 +616,65 @@ TEST_F(LocalServiceRestTest, ReportsAreFiledOnceAndNeverOnOwnMessages)
     EXPECT_EQ(core().store.reports.size(), 2);
 }
 
+TEST_F(LocalServiceRestTest, ChannelRulesDenyEveryoneAndAllowARole)
+{
+    const QString lounge = serverId("Parlino Lounge");
+    const QString news = channelId("Parlino Lounge", "announcements");
+    const QString random = channelId("Parlino Lounge", "random");
+    QString moderator;
+    for (const QJsonObject& role : core().store.roles) {
+        if (role.value("name").toString() == "Moderator")
+            moderator = role.value("id").toString();
+    }
+    const QString owner = token("demo");
+    const QJsonObject rules{
+        {"overrides", QJsonArray{QJsonObject{{"targetType", "Everyone"},
+                                             {"allowPermissions", QJsonArray()},
+                                             {"denyPermissions", QJsonArray{"SendMessages"}}},
+                                 QJsonObject{{"targetType", "Role"},
+                                             {"targetRoleId", moderator},
+                                             {"allowPermissions", QJsonArray{"SendMessages"}},
+                                             {"denyPermissions", QJsonArray()}}}}};
+    // Only members who manage roles may change the rules.
+    EXPECT_EQ(client
+                  ->json("PUT", "/api/servers/" + lounge + "/channels/" + news + "/permissions",
+                         rules, token("linus"))
+                  .status,
+              403);
+    ASSERT_EQ(client
+                  ->json("PUT", "/api/servers/" + lounge + "/channels/" + news + "/permissions",
+                         rules, owner)
+                  .status,
+              204);
+    const HttpResult denied = post("grace", news, "hello");
+    EXPECT_EQ(denied.status, 403);
+    EXPECT_EQ(denied.object().value("metadata").toObject().value("permission").toString(),
+              "SendMessages");
+    EXPECT_EQ(post("linus", news, "announcement").status, 201);
+
+    const QJsonObject hidden{
+        {"overrides", QJsonArray{QJsonObject{{"targetType", "Member"},
+                                             {"targetUserId", idOf("grace")},
+                                             {"allowPermissions", QJsonArray()},
+                                             {"denyPermissions", QJsonArray{"ViewChannel"}}}}}};
+    ASSERT_EQ(client
+                  ->json("PUT", "/api/servers/" + lounge + "/channels/" + random + "/permissions",
+                         hidden, owner)
+                  .status,
+              204);
+    const QString grace = token("grace");
+    EXPECT_EQ(client->get("/api/channels/" + random + "/messages", grace).code(),
+              "channels.not_found");
+    for (const QJsonValue& c : client->get("/api/servers/" + lounge + "/channels", grace).array())
+        EXPECT_NE(c.toObject().value("id").toString(), random);
+    const QJsonObject unknownRule{
+        {"overrides", QJsonArray{QJsonObject{{"targetType", "Everyone"},
+                                             {"allowPermissions", QJsonArray{"FlyToTheMoon"}}}}}};
+    EXPECT_EQ(client
+                  ->json("PUT", "/api/servers/" + lounge + "/channels/" + random + "/permissions",
+                         unknownRule, owner)
+                  .code(),
+              "request.field_invalid");
+}
+
 } // namespace
