@@ -42,6 +42,8 @@ public:
     quint16 port() const { return m_port; }
     QHttpServer& http() { return m_http; }
     Core& core() { return m_core; }
+    // Every REST operation as method and pattern under /api.
+    QList<QPair<QString, QString>> apiOperations() const { return m_api.operations(); }
 
     // Seeds: "demo" or "empty"; a fixture is a state snapshot.
     bool seed(const QString& name, QString* error = nullptr);

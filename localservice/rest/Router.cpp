@@ -152,6 +152,14 @@ void Router::add(const QString& method, const QString& pattern, Handler handler,
         {method, pattern.split('/', Qt::SkipEmptyParts), std::move(handler), access});
 }
 
+QList<QPair<QString, QString>> Router::operations() const
+{
+    QList<QPair<QString, QString>> out;
+    for (const Route& route : m_routes)
+        out.append({route.method, '/' + route.segments.join('/')});
+    return out;
+}
+
 Reply Router::dispatch(Core& core, Request& request) const
 {
     const QStringList parts = request.path.split('/', Qt::SkipEmptyParts);

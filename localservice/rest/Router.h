@@ -76,6 +76,8 @@ public:
     void add(const QString& method, const QString& pattern, Handler handler,
              Access access = Access::User);
     Reply dispatch(Core& core, Request& request) const;
+    // Method and pattern of every operation, in registration order.
+    QList<QPair<QString, QString>> operations() const;
 
 private:
     struct Route

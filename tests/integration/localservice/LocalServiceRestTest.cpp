@@ -677,4 +677,101 @@ TEST_F(LocalServiceRestTest, ChannelRulesDenyEveryoneAndAllowARole)
               "request.field_invalid");
 }
 
+// Every operation, with real ids and bodies whose fields all have the wrong type, answers below
+// 500 and leaves the service answering.
+TEST_F(LocalServiceRestTest, EveryOperationSurvivesWrongTypes)
+{
+    const QString general = channelId("Parlino Lounge", "general");
+    const QJsonObject& firstRole = core().store.roles.first();
+    QHash<QString, QString> ids{
+        {"serverId", serverId("Parlino Lounge")},
+        {"channelId", general},
+        {"userId", idOf("grace")},
+        {"roleId", firstRole.value("id").toString()},
+        {"categoryId", core().store.categories.firstKey()},
+        {"id", general},
+        {"conversationId", core().store.conversations.firstKey()},
+        {"friendshipId", core().store.friendships.firstKey()},
+        {"emojiId", "missing"},
+        {"inviteId", "missing"},
+        {"attachmentId", "missing"},
+        {"code", "missing"},
+        {"messageId", Store::select(core().store.messages,
+                                    [&](const QJsonObject& m) {
+                                        return m.value("channelId").toString() == general;
+                                    })
+                          .front()
+                          .value("id")
+                          .toString()}};
+    QJsonObject wrong;
+    for (const QString field : {"name",
+                                "topic",
+                                "type",
+                                "categoryId",
+                                "content",
+                                "replyToMessageId",
+                                "attachments",
+                                "linkPreview",
+                                "suppressLinkPreview",
+                                "roleIds",
+                                "isMuted",
+                                "durationMinutes",
+                                "untilUtc",
+                                "reason",
+                                "isActive",
+                                "channelId",
+                                "overrides",
+                                "categories",
+                                "channels",
+                                "mentionsEnabled",
+                                "expiresInHours",
+                                "isUnlimited",
+                                "targetUserId",
+                                "userIds",
+                                "memberUserIds",
+                                "displayName",
+                                "status",
+                                "allowDirectMessagesFromNonFriends",
+                                "objectKey",
+                                "fileName",
+                                "contentType",
+                                "size",
+                                "isAnimated",
+                                "permissions",
+                                "colorHex",
+                                "displaySeparately",
+                                "mentionable",
+                                "lastReadMessageId",
+                                "commandId",
+                                "rawInput",
+                                "customEmojiId",
+                                "unicodeEmoji",
+                                "notificationIds",
+                                "conversationId",
+                                "markAll",
+                                "url",
+                                "identifier",
+                                "password",
+                                "username",
+                                "email",
+                                "acceptedLegalDocuments",
+                                "token",
+                                "code"})
+        wrong.insert(field, QJsonArray{QJsonObject{{"x", 1}}});
+    const QByteArray body = QJsonDocument(wrong).toJson(QJsonDocument::Compact);
+    const QString access = token("ada");
+    for (const auto& [method, pattern] : service->apiOperations()) {
+        QString path = pattern;
+        for (auto it = ids.cbegin(); it != ids.cend(); ++it)
+            path.replace('{' + it.key() + '}', it.value());
+        const HttpResult result = client->send(method.toLatin1(), "/api" + path, body, access);
+        EXPECT_GE(result.status, 200) << method.toStdString() << " " << pattern.toStdString();
+        EXPECT_LT(result.status, 500) << method.toStdString() << " " << pattern.toStdString();
+        if (result.status >= 400) {
+            EXPECT_FALSE(result.code().isEmpty()) << pattern.toStdString();
+        }
+    }
+    EXPECT_EQ(client->get("/api/legal/catalog").status, 200);
+}
+
 } // namespace
