@@ -1,0 +1,193 @@
+#include "control/ControlServer.h"
+
+#include "rest/LocalService.h"
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+
+namespace ls {
+
+namespace {
+Reply hubUnavailable()
+{
+    return Reply::error(409, "control.hub_unavailable", "No hub is attached to this service.");
+}
+} // namespace
+
+ControlServer::ControlServer(LocalService& service, QObject* parent)
+    : QObject(parent)
+    , m_service(service)
+{
+    using A = Router::Access;
+    Core& core = service.core();
+    m_router.add(
+        "POST", "/control/seed",
+        [this](Request& r) {
+            QString error;
+            const QJsonValue fixture = r.body.value("fixture");
+            const bool ok = fixture.isObject()
+                                ? m_service.seedFixture(fixture.toObject(), &error)
+                                : m_service.seed(r.body.value("seed").toString(), &error);
+            if (!ok)
+                return Reply::error(400, "control.seed_invalid", error);
+            const DemoAccount& demo = m_service.demoAccount();
+            return Reply::json(
+                QJsonObject{{"demo", demo.identifier.isEmpty()
+                                         ? QJsonValue()
+                                         : QJsonValue(QJsonObject{{"identifier", demo.identifier},
+                                                                  {"password", demo.password}})}});
+        },
+        A::Public);
+    m_router.add(
+        "POST", "/control/clock/advance",
+        [&core](Request& r) {
+            BodyReader in(r.body);
+            const auto seconds = in.optionalInteger("seconds", 0, 10LL * 365 * 24 * 3600);
+            if (!in.failed() && !seconds)
+                in.fail(errors::badField("seconds", "required"));
+            if (in.failed())
+                return in.error();
+            core.clock.advance(*seconds);
+            return Reply::json(QJsonObject{{"now", core.clock.nowIso()}});
+        },
+        A::Public);
+    m_router.add(
+        "POST", "/control/tokens/expire",
+        [&core](Request&) {
+            core.expireAccessTokens();
+            return Reply::none();
+        },
+        A::Public);
+    m_router.add(
+        "POST", "/control/inject",
+        [this](Request& r) {
+            BodyReader in(r.body);
+            Injection injection;
+            injection.path = in.text("path", 1024);
+            injection.method = in.optionalText("method", 16).value_or(QString()).toUpper();
+            injection.status = int(in.optionalInteger("status", 100, 599).value_or(0));
+            injection.delayMs = int(in.optionalInteger("delayMs", 0, 120000).value_or(0));
+            injection.remaining = int(in.optionalInteger("times", 1, 1000000).value_or(-1));
+            const QJsonValue body = r.body.value("body");
+            if (!body.isUndefined() && !body.isNull() && !body.isObject())
+                in.fail(errors::badField("body", "must be an object"));
+            if (in.failed())
+                return in.error();
+            if (injection.status == 0 && injection.delayMs == 0)
+                return errors::badField("status", "give a status, a delay or both");
+            injection.body = body.toObject();
+            m_service.addInjection(injection);
+            return Reply::none();
+        },
+        A::Public);
+    m_router.add(
+        "DELETE", "/control/inject",
+        [this](Request&) {
+            m_service.clearInjections();
+            return Reply::none();
+        },
+        A::Public);
+    m_router.add(
+        "GET", "/control/requests",
+        [this](Request&) { return Reply::json(m_service.recordedRequests()); }, A::Public);
+    m_router.add(
+        "DELETE", "/control/requests",
+        [this](Request&) {
+            m_service.clearRecordedRequests();
+            return Reply::none();
+        },
+        A::Public);
+    m_router.add(
+        "POST", "/control/hub/drop",
+        [&core](Request&) {
+            if (!core.realtime())
+                return hubUnavailable();
+            core.realtime()->dropAllConnections();
+            return Reply::none();
+        },
+        A::Public);
+    m_router.add(
+        "POST", "/control/hub/events",
+        [&core](Request& r) {
+            if (!core.realtime())
+                return hubUnavailable();
+            BodyReader in(r.body);
+            const QString event = in.text("event", 128);
+            const auto group = in.optionalText("group", 256);
+            const auto userId = in.optionalText("userId", 64);
+            const QJsonValue arguments = r.body.value("arguments");
+            if (!arguments.isUndefined() && !arguments.isArray())
+                in.fail(errors::badField("arguments", "must be an array"));
+            if (in.failed())
+                return in.error();
+            if (group && !group->isEmpty())
+                core.realtime()->sendToGroup(*group, event, arguments.toArray());
+            else if (userId && !userId->isEmpty())
+                core.realtime()->sendToUser(*userId, event, arguments.toArray());
+            else
+                core.realtime()->sendToAll(event, arguments.toArray());
+            return Reply::none();
+        },
+        A::Public);
+    m_router.add(
+        "POST", "/control/users/{userId}/platform-ban",
+        [&core](Request& r) {
+            if (!core.user(r.param("userId")))
+                return errors::userNotFound();
+            BodyReader in(r.body);
+            const bool banned = in.boolean("banned", true);
+            if (in.failed())
+                return in.error();
+            core.store.users[r.param("userId")].insert("platformBanned", banned);
+            if (banned)
+                core.toUser(r.param("userId"), "PlatformAccessRevoked", QJsonObject{});
+            core.changed();
+            return Reply::none();
+        },
+        A::Public);
+    m_router.add(
+        "POST", "/control/handoff",
+        [&core](Request& r) {
+            BodyReader in(r.body);
+            const QString userId = in.text("userId", 64);
+            if (in.failed())
+                return in.error();
+            if (!core.user(userId))
+                return errors::userNotFound();
+            return Reply::json(QJsonObject{{"code", core.createHandoffCode(userId)}});
+        },
+        A::Public);
+    m_router.add(
+        "GET", "/control/state", [&core](Request&) { return Reply::json(core.store.toJson()); },
+        A::Public);
+
+    m_http.setMissingHandler(
+        [this, &core](const QHttpServerRequest& httpRequest, QHttpServerResponder&& responder) {
+            Request request;
+            switch (httpRequest.method()) {
+            case QHttpServerRequest::Method::Get:
+                request.method = "GET";
+                break;
+            case QHttpServerRequest::Method::Post:
+                request.method = "POST";
+                break;
+            case QHttpServerRequest::Method::Delete:
+                request.method = "DELETE";
+                break;
+            default:
+                request.method = "OTHER";
+            }
+            request.path = httpRequest.url().path();
+            request.query = httpRequest.query();
+            request.rawBody = httpRequest.body();
+            writeHttpReply(responder, m_router.dispatch(core, request));
+        });
+}
+
+bool ControlServer::listen(quint16 port)
+{
+    m_port = m_http.listen(QHostAddress::LocalHost, port);
+    return m_port != 0;
+}
+
+} // namespace ls

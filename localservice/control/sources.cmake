@@ -1,0 +1,4 @@
+list(APPEND LOCALSERVICE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ControlServer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ControlServer.h
+)

@@ -1,0 +1,15 @@
+list(APPEND LOCALSERVICE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ApiError.h
+    ${CMAKE_CURRENT_LIST_DIR}/Clock.h
+    ${CMAKE_CURRENT_LIST_DIR}/Core.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Core.h
+    ${CMAKE_CURRENT_LIST_DIR}/CoreEvents.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CorePermissions.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CoreViews.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Crypto.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Crypto.h
+    ${CMAKE_CURRENT_LIST_DIR}/Permissions.h
+    ${CMAKE_CURRENT_LIST_DIR}/Realtime.h
+    ${CMAKE_CURRENT_LIST_DIR}/Store.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Store.h
+)

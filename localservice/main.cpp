@@ -1,0 +1,107 @@
+#include "control/ControlServer.h"
+#include "hub/HubServer.h"
+#include "realtime/ChatHub.h"
+#include "realtime/HubRealtime.h"
+#include "rest/LocalService.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+
+namespace {
+bool parseNumber(const QCommandLineParser& parser, const QString& name, qint64 min, qint64 max,
+                 qint64& out)
+{
+    if (!parser.isSet(name))
+        return true;
+    bool ok = false;
+    out = parser.value(name).toLongLong(&ok);
+    return ok && out >= min && out <= max;
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("parlino-localservice");
+    QTextStream err(stderr);
+    QTextStream out(stdout);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription("The local Parlino service on 127.0.0.1.");
+    parser.addHelpOption();
+    parser.addOptions({
+        {"port", "Service port (default 5080; 0 picks a free one).", "port", "5080"},
+        {"seed", "Initial data: demo or empty (default demo).", "seed", "demo"},
+        {"control-port", "Port of the test control interface (off when absent).", "port"},
+        {"token-lifetime", "Access token lifetime in seconds (default 900).", "seconds", "900"},
+        {"state", "JSON file the state is loaded from and saved to.", "file"},
+        {"signing-key", "File whose bytes derive the token signing key (default: random).", "file"},
+    });
+    parser.process(app);
+
+    ls::ServiceOptions options;
+    qint64 port = 5080;
+    qint64 controlPort = 0;
+    if (!parseNumber(parser, "port", 0, 65535, port) ||
+        !parseNumber(parser, "control-port", 0, 65535, controlPort) ||
+        !parseNumber(parser, "token-lifetime", 5, 30LL * 24 * 3600, options.tokenLifetimeSeconds)) {
+        err << "[localservice] invalid number in the options\n";
+        return 2;
+    }
+    options.stateFile = parser.value("state");
+    if (parser.isSet("signing-key")) {
+        QFile keyFile(parser.value("signing-key"));
+        if (!keyFile.open(QIODevice::ReadOnly) || keyFile.size() < 32) {
+            err << "[localservice] the signing key file must hold at least 32 bytes\n";
+            return 2;
+        }
+        options.signingKey = keyFile.readAll();
+    }
+    const QString seed = parser.value("seed");
+    if (seed != "demo" && seed != "empty") {
+        err << "[localservice] --seed takes demo or empty\n";
+        return 2;
+    }
+
+    ls::LocalService service(options);
+    ls::ChatHub chatHub(service.core());
+    ls::HubServer hub(chatHub);
+    ls::HubRealtime realtime(hub);
+    service.core().setRealtime(&realtime);
+    hub.attach(service.http());
+
+    bool loaded = false;
+    if (!options.stateFile.isEmpty() && QFile::exists(options.stateFile)) {
+        QString error;
+        if (!service.loadState(&error)) {
+            err << "[localservice] the state file cannot be read: " << error << "\n";
+            return 1;
+        }
+        loaded = true;
+    }
+    if (!loaded)
+        service.seed(seed);
+
+    if (!service.listen(quint16(port))) {
+        err << "[localservice] cannot listen on 127.0.0.1:" << port << "\n";
+        return 1;
+    }
+    ls::ControlServer control(service);
+    if (parser.isSet("control-port") && !control.listen(quint16(controlPort))) {
+        err << "[localservice] cannot listen on 127.0.0.1:" << controlPort << "\n";
+        return 1;
+    }
+
+    out << "[localservice] listening on http://127.0.0.1:" << service.port() << "\n";
+    if (parser.isSet("control-port"))
+        out << "[localservice] control interface on http://127.0.0.1:" << control.port() << "\n";
+    if (loaded)
+        out << "[localservice] state loaded from " << options.stateFile << "\n";
+    const ls::DemoAccount& demo = service.demoAccount();
+    if (!demo.identifier.isEmpty())
+        out << "[localservice] demo account: " << demo.identifier << " / " << demo.password << "\n";
+    out.flush();
+    return app.exec();
+}

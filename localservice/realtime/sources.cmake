@@ -1,0 +1,6 @@
+list(APPEND LOCALSERVICE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ChatHub.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ChatHub.h
+    ${CMAKE_CURRENT_LIST_DIR}/HubRealtime.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HubRealtime.h
+)

@@ -1,0 +1,256 @@
+#include "rest/DemoSeed.h"
+
+#include "core/Core.h"
+#include "core/Permissions.h"
+#include "rest/Modules.h"
+
+namespace ls {
+
+namespace {
+class Seeder
+{
+public:
+    explicit Seeder(Core& core)
+        : m_core(core)
+        , m_store(core.store)
+    {}
+
+    QString user(const QString& username, const QString& displayName, const QString& hash,
+                 const QString& status, bool bot = false)
+    {
+        const QString id = m_store.newId();
+        m_store.users.insert(id, QJsonObject{{"id", id},
+                                             {"username", username},
+                                             {"displayName", displayName},
+                                             {"email", username + "@demo.parlino.invalid"},
+                                             {"passwordHash", bot ? QString() : hash},
+                                             {"status", status},
+                                             {"presencePinned", true},
+                                             {"isBot", bot},
+                                             {"allowDirectMessagesFromNonFriends", true},
+                                             {"createdAt", m_core.clock.nowIso()},
+                                             {"seq", double(m_store.nextSeq())}});
+        return id;
+    }
+
+    QString server(const QString& name, const QString& ownerId)
+    {
+        const QString id = m_store.newId();
+        m_store.servers.insert(id, QJsonObject{{"id", id},
+                                               {"name", name},
+                                               {"ownerId", ownerId},
+                                               {"createdAt", m_core.clock.nowIso()},
+                                               {"seq", double(m_store.nextSeq())}});
+        role(id, "@everyone", permissions::defaults(), 0, {}, false, true);
+        join(id, ownerId);
+        return id;
+    }
+
+    QString role(const QString& serverId, const QString& name, const QStringList& granted,
+                 int position, const QString& color, bool hoisted, bool isDefault = false)
+    {
+        const QString id = m_store.newId();
+        QJsonObject row{{"id", id},
+                        {"serverId", serverId},
+                        {"name", name},
+                        {"permissions", QJsonArray::fromStringList(granted)},
+                        {"position", position},
+                        {"displaySeparately", hoisted},
+                        {"mentionable", !isDefault},
+                        {"isSystemDefault", isDefault},
+                        {"seq", double(m_store.nextSeq())}};
+        if (!color.isEmpty())
+            row.insert("colorHex", color);
+        m_store.roles.insert(id, row);
+        return id;
+    }
+
+    void join(const QString& serverId, const QString& userId, const QStringList& roleIds = {})
+    {
+        m_store.members.insert(Store::key(serverId, userId),
+                               QJsonObject{{"serverId", serverId},
+                                           {"userId", userId},
+                                           {"roleIds", QJsonArray::fromStringList(roleIds)},
+                                           {"mentionsEnabled", true},
+                                           {"joinedAt", m_core.clock.nowIso()},
+                                           {"seq", double(m_store.nextSeq())}});
+    }
+
+    QString category(const QString& serverId, const QString& name, int position)
+    {
+        const QString id = m_store.newId();
+        m_store.categories.insert(id, QJsonObject{{"id", id},
+                                                  {"serverId", serverId},
+                                                  {"name", name},
+                                                  {"position", position},
+                                                  {"seq", double(m_store.nextSeq())}});
+        return id;
+    }
+
+    QString channel(const QString& serverId, const QString& categoryId, const QString& name,
+                    const QString& type, int position, const QString& topic = {})
+    {
+        const QString id = m_store.newId();
+        QJsonObject row{{"id", id},
+                        {"serverId", serverId},
+                        {"categoryId", categoryId},
+                        {"name", name},
+                        {"type", type},
+                        {"position", position},
+                        {"seq", double(m_store.nextSeq())}};
+        if (!topic.isEmpty())
+            row.insert("topic", topic);
+        m_store.channels.insert(id, row);
+        return id;
+    }
+
+    void react(const QString& messageId, const QString& emoji, const QStringList& userIds)
+    {
+        QJsonObject& m = m_store.messages[messageId];
+        QJsonArray reactions = m.value("reactions").toArray();
+        reactions.append(QJsonObject{{"kind", "unicode"},
+                                     {"unicodeEmoji", emoji},
+                                     {"userIds", QJsonArray::fromStringList(userIds)}});
+        m.insert("reactions", reactions);
+    }
+
+    QJsonObject attachment(const QString& ownerId, const QString& channelId,
+                           const QString& fileName, const QByteArray& data,
+                           const QString& contentType)
+    {
+        const QString key = "attachment/" + m_store.newId() + '/' + fileName;
+        m_store.uploads.insert(key, QJsonObject{{"ownerId", ownerId},
+                                                {"purpose", "attachment"},
+                                                {"scopeId", channelId},
+                                                {"size", double(data.size())},
+                                                {"contentType", contentType},
+                                                {"fileName", fileName},
+                                                {"stored", true},
+                                                {"claimed", true},
+                                                {"seq", double(m_store.nextSeq())}});
+        m_store.objects.insert(key, QJsonObject{{"data", QString::fromLatin1(data.toBase64())},
+                                                {"contentType", contentType},
+                                                {"seq", double(m_store.nextSeq())}});
+        return QJsonObject{{"id", m_store.newId()},
+                           {"objectKey", key},
+                           {"fileName", fileName},
+                           {"sizeBytes", double(data.size())},
+                           {"contentType", contentType}};
+    }
+
+    void friends(const QString& a, const QString& b, const QString& status)
+    {
+        const QString id = m_store.newId();
+        QJsonObject row{{"id", id},
+                        {"requesterId", a},
+                        {"addresseeId", b},
+                        {"status", status},
+                        {"createdAt", m_core.clock.nowIso()},
+                        {"seq", double(m_store.nextSeq())}};
+        if (status == "accepted")
+            row.insert("respondedAt", m_core.clock.nowIso());
+        m_store.friendships.insert(id, row);
+    }
+
+private:
+    Core& m_core;
+    Store& m_store;
+};
+} // namespace
+
+DemoAccount seedDemo(Core& core)
+{
+    Seeder seed(core);
+    const QString password = crypto::randomToken(12);
+    const QString hash = crypto::hashPassword(password);
+
+    const QString demo = seed.user("demo", "Demo User", hash, "online");
+    const QString ada = seed.user("ada", "Ada Lovelace", hash, "online");
+    const QString linus = seed.user("linus", "Linus", hash, "idle");
+    const QString grace = seed.user("grace", "Grace Hopper", hash, "dnd");
+    const QString margaret = seed.user("margaret", "Margaret", hash, "offline");
+    const QString bot = seed.user("dicebot", "Dice Bot", hash, "online", true);
+    // The account people sign in with follows its real hub connections.
+    core.store.users[demo].insert("presencePinned", false);
+
+    // Parlino Lounge: owned by the demo account, with roles and a busy general channel.
+    const QString lounge = seed.server("Parlino Lounge", demo);
+    const QString admin = seed.role(lounge, "Admin", {"Administrator"}, 2, "#E67E22", true);
+    const QString moderator = seed.role(
+        lounge, "Moderator",
+        {"ManageMessages", "KickMembers", "MuteMembers", "TimeoutMembers", "ManageReactions"}, 1,
+        "#3498DB", true);
+    seed.join(lounge, ada, {admin});
+    seed.join(lounge, linus, {moderator});
+    seed.join(lounge, grace);
+    seed.join(lounge, bot);
+    const QString text = seed.category(lounge, "Text Channels", 0);
+    const QString voice = seed.category(lounge, "Voice Channels", 1);
+    const QString general = seed.channel(lounge, text, "general", "text", 0, "Say hello!");
+    const QString random = seed.channel(lounge, text, "random", "text", 1);
+    seed.channel(lounge, text, "announcements", "text", 2, "News about the lounge");
+    seed.channel(lounge, voice, "Lounge", "voice", 0);
+    seed.channel(lounge, voice, "Gaming", "voice", 1);
+
+    const auto welcome =
+        messages::post(core, general, ada, "Welcome to the lounge, <@" + demo + ">! Try /roll.");
+    seed.react(welcome.value("id").toString(), "👋", {linus, grace});
+    const auto question =
+        messages::post(core, general, linus, "Has anyone read https://example.com/ yet?");
+    messages::post(core, general, demo, "Not yet, will do.", question.value("id").toString());
+    messages::post(core, general, grace, "Ping <@&" + moderator + "> for help.");
+    const QJsonArray files{seed.attachment(ada, general, "notes.txt",
+                                           "Meeting notes\n- ship the client\n", "text/plain")};
+    messages::post(core, general, ada, "Notes from today", {}, files);
+    messages::post(core, random, grace, "Debugging is like being a detective.");
+
+    // Retro Computing: owned by Ada, the demo account is a plain member.
+    const QString retro = seed.server("Retro Computing", ada);
+    seed.join(retro, demo);
+    seed.join(retro, linus);
+    const QString talk = seed.category(retro, "Talk", 0);
+    const QString chat = seed.channel(retro, talk, "chat", "text", 0);
+    seed.channel(retro, talk, "Workbench", "voice", 1);
+    messages::post(core, chat, ada, "Post your favourite old machines here.");
+
+    const QString commandId = core.store.newId();
+    core.store.commands.insert(
+        commandId,
+        QJsonObject{{"id", commandId},
+                    {"name", "roll"},
+                    {"description", "Roll a die"},
+                    {"botUserId", bot},
+                    {"options", QJsonArray{QJsonObject{{"name", "sides"}, {"required", false}}}},
+                    {"seq", double(core.store.nextSeq())}});
+    const QString echoId = core.store.newId();
+    core.store.commands.insert(
+        echoId,
+        QJsonObject{{"id", echoId},
+                    {"name", "echo"},
+                    {"description", "Repeat some text"},
+                    {"botUserId", bot},
+                    {"options", QJsonArray{QJsonObject{{"name", "text"}, {"required", true}}}},
+                    {"seq", double(core.store.nextSeq())}});
+
+    seed.friends(demo, ada, "accepted");
+    seed.friends(linus, demo, "accepted");
+    seed.friends(grace, demo, "pending");
+    seed.friends(demo, margaret, "pending");
+
+    const QString direct = conversations::ensureDirect(core, demo, ada);
+    conversations::post(core, direct, ada, "Are you coming to the meetup?");
+    conversations::post(core, direct, demo, "Yes, see you there!");
+    const QString group = core.store.newId();
+    core.store.conversations.insert(group, QJsonObject{{"id", group},
+                                                       {"type", "group"},
+                                                       {"name", "Weekend plans"},
+                                                       {"ownerId", demo},
+                                                       {"memberIds", QJsonArray{demo, ada, linus}},
+                                                       {"createdAt", core.clock.nowIso()},
+                                                       {"updatedAt", core.clock.nowIso()},
+                                                       {"seq", double(core.store.nextSeq())}});
+    conversations::post(core, group, linus, "Hiking on Saturday?");
+    return DemoAccount{"demo", password};
+}
+
+} // namespace ls

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/Core.h"
+#include "rest/DemoSeed.h"
+#include "rest/Router.h"
+
+#include <QHttpServer>
+#include <QJsonArray>
+#include <QObject>
+#include <memory>
+
+class QHttpServerRequest;
+class QHttpServerResponder;
+
+namespace ls {
+
+// Writes a whole answer with its length.
+void writeHttpReply(QHttpServerResponder& responder, const Reply& reply);
+
+// An injected answer or delay for requests to one path (tests only).
+struct Injection
+{
+    QString method;   // empty: any
+    QString path;     // exact path, or a prefix ending in '*'
+    int status = 0;   // 0: answer normally after the delay
+    QJsonObject body; // error body to answer with
+    int delayMs = 0;
+    int remaining = -1; // -1: until cleared
+};
+
+// The service on loopback: REST under /api, storage, the update feed; the hub attaches itself
+// to http().
+class LocalService : public QObject
+{
+    Q_OBJECT
+public:
+    explicit LocalService(ServiceOptions options, QObject* parent = nullptr);
+    ~LocalService() override;
+
+    // Binds 127.0.0.1:port (0 picks a free port); false when the port is taken.
+    bool listen(quint16 port);
+    quint16 port() const { return m_port; }
+    QHttpServer& http() { return m_http; }
+    Core& core() { return m_core; }
+    // Every REST operation as method and pattern under /api.
+    QList<QPair<QString, QString>> apiOperations() const { return m_api.operations(); }
+
+    // Seeds: "demo" or "empty"; a fixture is a state snapshot.
+    bool seed(const QString& name, QString* error = nullptr);
+    bool seedFixture(const QJsonObject& fixture, QString* error = nullptr);
+    const DemoAccount& demoAccount() const { return m_demo; }
+
+    void addInjection(const Injection& injection) { m_injections.push_back(injection); }
+    void clearInjections() { m_injections.clear(); }
+    QJsonArray recordedRequests() const { return m_recorded; }
+    void clearRecordedRequests() { m_recorded = {}; }
+    void setRecording(bool on) { m_recording = on; }
+
+    bool loadState(QString* error);
+    void saveState();
+
+private:
+    void handle(const QHttpServerRequest& request, QHttpServerResponder&& responder);
+    Reply answer(const QString& path, Request& request);
+    void record(const Request& request);
+
+    Core m_core;
+    QHttpServer m_http;
+    Router m_api;
+    Router m_raw;
+    quint16 m_port = 0;
+    std::vector<Injection> m_injections;
+    QJsonArray m_recorded;
+    bool m_recording = true;
+    bool m_saveQueued = false;
+    DemoAccount m_demo;
+};
+
+} // namespace ls

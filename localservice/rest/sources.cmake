@@ -1,0 +1,26 @@
+list(APPEND LOCALSERVICE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/AuthApi.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ChannelApi.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CommandApi.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ConversationApi.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DemoSeed.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DemoSeed.h
+    ${CMAKE_CURRENT_LIST_DIR}/FriendApi.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Guards.h
+    ${CMAKE_CURRENT_LIST_DIR}/InviteApi.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LinkPreviewApi.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LocalService.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LocalService.h
+    ${CMAKE_CURRENT_LIST_DIR}/MemberApi.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MessageApi.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Modules.h
+    ${CMAKE_CURRENT_LIST_DIR}/NotificationApi.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReactionApi.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RoleApi.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Router.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Router.h
+    ${CMAKE_CURRENT_LIST_DIR}/ServerApi.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StorageApi.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UserApi.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/VoiceApi.cpp
+)
