@@ -127,22 +127,26 @@ void ServerStore::removeServer(const QString& serverId)
         emit serversChanged();
     if (m_activeServerId == serverId)
         setIds(std::nullopt, std::nullopt, std::nullopt);
-    if (!data)
-        return;
+    if (data)
+        announceDropped(serverId, *data);
+}
+
+void ServerStore::announceDropped(const QString& serverId, const PerServer& data)
+{
     // Readers of the dropped entries see them fall back to their defaults.
-    if (!data->categories.isEmpty())
+    if (!data.categories.isEmpty())
         emit categoriesChanged(serverId);
-    if (!data->channels.isEmpty())
+    if (!data.channels.isEmpty())
         emit channelsChanged(serverId);
-    if (!data->members.isEmpty())
+    if (!data.members.isEmpty())
         emit membersChanged(serverId);
-    if (!data->memberDirectory.isEmpty())
+    if (!data.memberDirectory.isEmpty())
         emit memberDirectoryChanged(serverId);
-    if (data->memberDirectoryState)
+    if (data.memberDirectoryState)
         emit memberDirectoryStateChanged(serverId);
-    if (!data->roles.isEmpty())
+    if (!data.roles.isEmpty())
         emit rolesChanged(serverId);
-    if (!data->commands.isEmpty())
+    if (!data.commands.isEmpty())
         emit commandsChanged(serverId);
 }
 
@@ -344,11 +348,11 @@ void ServerStore::updateMemberProfile(const QString& userId, const ProfilePatch&
 
 void ServerStore::reset()
 {
-    const QList<QString> serverIds = m_perServer.keys();
-    for (const QString& serverId : serverIds)
-        removeServer(serverId);
+    const QHash<QString, PerServer> dropped = std::exchange(m_perServer, {});
     setServers({});
     setIds(std::nullopt, std::nullopt, std::nullopt);
+    for (auto it = dropped.cbegin(); it != dropped.cend(); ++it)
+        announceDropped(it.key(), *it);
 }
 
 } // namespace parlino::state

@@ -103,6 +103,7 @@ private:
     };
 
     const PerServer* find(const QString& serverId) const;
+    void announceDropped(const QString& serverId, const PerServer& data);
     void setDirectoryState(const QString& serverId, const MemberDirectoryState& state);
     template <typename Change>
     void changeMember(const QString& serverId, const QString& userId, Change change);
