@@ -1,9 +1,9 @@
-#include "StoreFixtures.h"
 #include "stores/FriendsStore.h"
 
-#include <gtest/gtest.h>
+#include "StoreFixtures.h"
 
 #include <functional>
+#include <gtest/gtest.h>
 
 using namespace parlino;
 using parlino::state::FriendsStore;
@@ -53,7 +53,8 @@ void loaded(FriendsStore& s)
 }
 
 const FriendsCase kCases[] = {
-    {"ApplyOverviewFillsListsAndMarksLoaded", [](auto& s) { s.setOverviewLoading(true); },
+    {"ApplyOverviewFillsListsAndMarksLoaded",
+     [](auto& s) { s.setOverviewLoading(true); },
      [](auto& s) { s.applyOverview(overview()); },
      [](const auto& s) {
          EXPECT_EQ(s.friends().size(), 2);
@@ -64,7 +65,8 @@ const FriendsCase kCases[] = {
      },
      {"blocksChanged", "friendsChanged", "overviewLoadedChanged", "overviewLoadingChanged",
       "requestsChanged"}},
-    {"FriendStatusChangesThatFriend", loaded,
+    {"FriendStatusChangesThatFriend",
+     loaded,
      [](auto& s) {
          s.updateFriendStatus("u8", "dnd");
          s.updateFriendStatus("nobody", "dnd");
@@ -74,7 +76,8 @@ const FriendsCase kCases[] = {
          EXPECT_EQ(s.friends().at(0).status, "online");
      },
      {"friendsChanged"}},
-    {"NullAvatarClearsTheFriendButNotTheOtherLists", loaded,
+    {"NullAvatarClearsTheFriendButNotTheOtherLists",
+     loaded,
      [](auto& s) {
          s.updateUserProfile("u7", ProfilePatch{"Seven New", std::optional<QString>(), "seven2"});
      },
@@ -92,7 +95,8 @@ const FriendsCase kCases[] = {
          EXPECT_EQ(s.searchResults().at(0).username, "seven2");
      },
      {"blocksChanged", "friendsChanged", "requestsChanged", "searchResultsChanged"}},
-    {"GivenAvatarReachesEveryList", loaded,
+    {"GivenAvatarReachesEveryList",
+     loaded,
      [](auto& s) {
          s.updateUserProfile("u7", ProfilePatch{std::nullopt, QString("new.png"), std::nullopt});
      },
@@ -103,14 +107,17 @@ const FriendsCase kCases[] = {
          EXPECT_EQ(s.searchResults().at(0).avatarUrl, "new.png");
      },
      {"blocksChanged", "friendsChanged", "requestsChanged", "searchResultsChanged"}},
-    {"RemoveFriendDropsOnlyThatFriend", loaded, [](auto& s) { s.removeFriend("u7"); },
+    {"RemoveFriendDropsOnlyThatFriend",
+     loaded,
+     [](auto& s) { s.removeFriend("u7"); },
      [](const auto& s) {
          ASSERT_EQ(s.friends().size(), 1);
          EXPECT_EQ(s.friends().at(0).userId, "u8");
          EXPECT_EQ(s.incomingRequests().size(), 1);
      },
      {"friendsChanged"}},
-    {"SearchSettersNotifyOnlyOnChange", [](auto& s) { s.setSearchQuery("se"); },
+    {"SearchSettersNotifyOnlyOnChange",
+     [](auto& s) { s.setSearchQuery("se"); },
      [](auto& s) {
          s.setSearchQuery("se");
          s.setSearchQuery("sev");
@@ -140,7 +147,8 @@ const FriendsCase kCases[] = {
 };
 
 class FriendsStoreRules : public ::testing::TestWithParam<FriendsCase>
-{};
+{
+};
 
 TEST_P(FriendsStoreRules, AppliesTheRuleAndNotifiesOnlyWhatChanged)
 {

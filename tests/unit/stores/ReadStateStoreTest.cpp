@@ -1,9 +1,9 @@
-#include "StoreFixtures.h"
 #include "stores/ReadStateStore.h"
 
-#include <gtest/gtest.h>
+#include "StoreFixtures.h"
 
 #include <functional>
+#include <gtest/gtest.h>
 
 using namespace parlino;
 using parlino::state::ChannelReadMarks;
@@ -53,24 +53,34 @@ void withMarks(ReadStateStore& s)
 const ChannelReadMarks kMarked{3, QString("T1"), QString("m1"), QString("m0")};
 
 const ReadCase kCases[] = {
-    {"SnapshotSetsCountAndMarkers", [](auto&) {}, withMarks,
-     [](const auto& s) { EXPECT_EQ(s.marks("c1"), kMarked); }, {"countChanged", "markersChanged"}},
-    {"SnapshotWithoutValuesRemovesMarkers", withMarks,
+    {"SnapshotSetsCountAndMarkers",
+     [](auto&) {},
+     withMarks,
+     [](const auto& s) { EXPECT_EQ(s.marks("c1"), kMarked); },
+     {"countChanged", "markersChanged"}},
+    {"SnapshotWithoutValuesRemovesMarkers",
+     withMarks,
      [](auto& s) { s.applySnapshot(snapshot("c1", 1, std::nullopt, std::nullopt, QString("m5"))); },
      [](const auto& s) {
          EXPECT_EQ(s.marks("c1"), (ChannelReadMarks{1, std::nullopt, std::nullopt, QString("m5")}));
      },
      {"countChanged", "markersChanged"}},
-    {"NegativeUnreadCountBecomesZero", withMarks,
-     [](auto& s) { s.applySnapshot(snapshot("c1", -4, QString("T1"), QString("m1"), QString("m0"))); },
-     [](const auto& s) { EXPECT_EQ(s.count("c1"), 0); }, {"countChanged"}},
+    {"NegativeUnreadCountBecomesZero",
+     withMarks,
+     [](auto& s) {
+         s.applySnapshot(snapshot("c1", -4, QString("T1"), QString("m1"), QString("m0")));
+     },
+     [](const auto& s) { EXPECT_EQ(s.count("c1"), 0); },
+     {"countChanged"}},
     {"ServerSnapshotsApplyToListedChannelsOnly",
      [](auto& s) {
          withMarks(s);
          s.applySnapshot(snapshot("c2", 2, QString("T2"), QString("m2")));
          s.applySnapshot(snapshot("other", 9));
      },
-     [](auto& s) { s.setServerSnapshots({"c1", "c2"}, {snapshot("c2", 5), snapshot("x", 1)}); },
+     [](auto& s) {
+         s.setServerSnapshots({"c1", "c2"}, {snapshot("c2", 5), snapshot("x", 1)});
+     },
      [](const auto& s) {
          EXPECT_EQ(s.marks("c1"), ChannelReadMarks{}); // listed without a snapshot
          EXPECT_EQ(s.marks("c2"), (ChannelReadMarks{5, std::nullopt, std::nullopt, std::nullopt}));
@@ -78,26 +88,37 @@ const ReadCase kCases[] = {
          EXPECT_EQ(s.count("x"), 0);
      },
      {"countChanged x2", "markersChanged x2"}},
-    {"IncrementSetsMarkersWhenNoneYet", [](auto&) {},
+    {"IncrementSetsMarkersWhenNoneYet",
+     [](auto&) {},
      [](auto& s) { s.incrementFromMessage("c1", "m4", "T4"); },
      [](const auto& s) {
-         EXPECT_EQ(s.marks("c1"), (ChannelReadMarks{1, QString("T4"), QString("m4"), std::nullopt}));
+         EXPECT_EQ(s.marks("c1"),
+                   (ChannelReadMarks{1, QString("T4"), QString("m4"), std::nullopt}));
      },
      {"countChanged", "markersChanged"}},
-    {"IncrementKeepsExistingMarkerAndRaisesCount", withMarks,
+    {"IncrementKeepsExistingMarkerAndRaisesCount",
+     withMarks,
      [](auto& s) { s.incrementFromMessage("c1", "m9", "T9"); },
      [](const auto& s) {
-         EXPECT_EQ(s.marks("c1"), (ChannelReadMarks{4, QString("T1"), QString("m1"), QString("m0")}));
+         EXPECT_EQ(s.marks("c1"),
+                   (ChannelReadMarks{4, QString("T1"), QString("m1"), QString("m0")}));
      },
      {"countChanged"}},
-    {"ClearCountKeepsMarkers", withMarks, [](auto& s) { s.clearCount("c1"); },
+    {"ClearCountKeepsMarkers",
+     withMarks,
+     [](auto& s) { s.clearCount("c1"); },
      [](const auto& s) {
-         EXPECT_EQ(s.marks("c1"), (ChannelReadMarks{0, QString("T1"), QString("m1"), QString("m0")}));
+         EXPECT_EQ(s.marks("c1"),
+                   (ChannelReadMarks{0, QString("T1"), QString("m1"), QString("m0")}));
      },
      {"countChanged"}},
-    {"ClearCountOfAnUnknownChannelChangesNothing", [](auto&) {},
-     [](auto& s) { s.clearCount("c1"); }, [](const auto& s) { EXPECT_EQ(s.count("c1"), 0); }, {}},
-    {"ViewportNotifiesOnlyOnChange", [](auto& s) { s.setViewportState(QString("c1"), true); },
+    {"ClearCountOfAnUnknownChannelChangesNothing",
+     [](auto&) {},
+     [](auto& s) { s.clearCount("c1"); },
+     [](const auto& s) { EXPECT_EQ(s.count("c1"), 0); },
+     {}},
+    {"ViewportNotifiesOnlyOnChange",
+     [](auto& s) { s.setViewportState(QString("c1"), true); },
      [](auto& s) {
          s.setViewportState(QString("c1"), true);
          s.setViewportState(QString("c1"), false);
@@ -122,7 +143,8 @@ const ReadCase kCases[] = {
 };
 
 class ReadStateStoreRules : public ::testing::TestWithParam<ReadCase>
-{};
+{
+};
 
 TEST_P(ReadStateStoreRules, AppliesTheRuleAndNotifiesOnlyWhatChanged)
 {
