@@ -19,16 +19,22 @@ npm-deps: deps
 		if [ -f $$d/package-lock.json ]; then \
 			(cd $$d && npm ci --no-audit --no-fund --loglevel=error) || exit 1; fi; done
 
+# Newly listed sources can leave AUTOMOC's stamp behind; dropping it makes AUTOMOC rescan (cheap).
+define configure
+	@cmake --preset $(1) >/dev/null
+	@find build/$(1) -path '*_autogen/timestamp' -delete 2>/dev/null || true
+endef
+
 dev: deps npm-deps
-	@cmake --preset dev >/dev/null
+	$(call configure,dev)
 	@cmake --build --preset dev -j $(JOBS)
 
 asan: deps npm-deps
-	@cmake --preset asan >/dev/null
+	$(call configure,asan)
 	@cmake --build --preset asan -j $(JOBS)
 
 release: deps npm-deps
-	@cmake --preset release >/dev/null
+	$(call configure,release)
 	@cmake --build --preset release -j $(JOBS)
 
 run: dev
