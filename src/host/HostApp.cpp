@@ -8,6 +8,7 @@
 #include "host/MainWindow.h"
 #include "host/PolicyNetwork.h"
 #include "host/SingleInstance.h"
+#include "views/AppContext.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,6 +18,7 @@
 #include <QPixmap>
 #include <QQuickStyle>
 #include <QTextStream>
+#include <QTimer>
 #include <cstdio>
 
 void qml_register_types_Parlino();
@@ -68,9 +70,36 @@ HostApp::HostApp(std::unique_ptr<Platform> platform, QObject* parent)
 
 HostApp::~HostApp()
 {
-    // The window holds items of the engine; it goes first.
-    m_window.reset();
+    // The root item belongs to the engine, the engine's views read the context.
+    if (m_window)
+        m_window->clearRoot();
     m_engine.reset();
+    m_context.reset();
+    m_window.reset();
+}
+
+bool HostApp::buildInterface()
+{
+    m_context = std::make_unique<views::AppContext>(*m_platform->secrets);
+    m_context->restartInterface = [this] {
+        if (std::exchange(m_restartQueued, true))
+            return;
+        QTimer::singleShot(0, this, [this] {
+            m_restartQueued = false;
+            restartInterface();
+        });
+    };
+    m_engine = createEngine();
+    return m_window->loadRoot(*m_engine);
+}
+
+void HostApp::restartInterface()
+{
+    m_window->clearRoot();
+    m_engine.reset();
+    m_context.reset();
+    if (!buildInterface())
+        qCCritical(lcHost) << "[app] the interface could not be rebuilt";
 }
 
 std::optional<QString> HostApp::start(const QStringList& arguments)
@@ -78,10 +107,9 @@ std::optional<QString> HostApp::start(const QStringList& arguments)
     // Facilities are registered by the platform object handed to us; the window comes next.
     // Closing the window only hides it, so the last window "closing" must not end the process.
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    m_engine = createEngine();
-    m_window = std::make_unique<MainWindow>(m_engine.get());
+    m_window = std::make_unique<MainWindow>();
     m_window->setIcon(applicationIcon());
-    if (!m_window->loadRoot())
+    if (!buildInterface())
         return QStringLiteral("the root view could not be loaded");
     m_window->show();
     m_window->requestActivate();

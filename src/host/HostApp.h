@@ -9,6 +9,10 @@
 #include <memory>
 #include <optional>
 
+namespace parlino::views {
+class AppContext;
+}
+
 namespace parlino::host {
 
 class MainWindow;
@@ -26,6 +30,10 @@ public:
     std::optional<QString> start(const QStringList& arguments);
 
     MainWindow* window() const { return m_window.get(); }
+    views::AppContext* context() const { return m_context.get(); }
+    // Drops every piece of the current interface (pending work, stores, views) and builds it
+    // again from storage. The window stays.
+    void restartInterface();
     QQmlEngine& engine() { return *m_engine; }
     CommandBridge& bridge() { return m_bridge; }
     HostEvents& events() { return m_events; }
@@ -33,11 +41,14 @@ public:
 
 private:
     std::optional<QString> startupStep(const QStringList& arguments);
+    bool buildInterface();
     void onTrayClicked();
 
     std::unique_ptr<Platform> m_platform;
-    std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<views::AppContext> m_context;
+    std::unique_ptr<QQmlEngine> m_engine;
+    bool m_restartQueued = false;
     CommandBridge m_bridge;
     HostEvents m_events;
 };

@@ -4,33 +4,61 @@
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QQmlComponent>
 #include <QQmlEngine>
 
 Q_LOGGING_CATEGORY(lcWindow, "parlino.window")
 
 namespace parlino::host {
 
-MainWindow::MainWindow(QQmlEngine* engine, QWindow* parent)
-    : QQuickView(engine, parent)
+MainWindow::MainWindow(QWindow* parent)
+    : QQuickWindow(parent)
 {
     setObjectName(QString::fromLatin1(kMainWindowLabel));
     setTitle(QString::fromLatin1(build::kProductName));
     setFlags(Qt::Window | Qt::FramelessWindowHint);
     resize(1280, 800);
     setMinimumSize(QSize(900, 600));
-    setResizeMode(QQuickView::SizeRootObjectToView);
     setColor(QColor(0x0f, 0x13, 0x1a));
 }
 
-bool MainWindow::loadRoot(const QUrl& url)
+MainWindow::~MainWindow()
 {
-    setSource(url);
-    if (status() == QQuickView::Error) {
-        for (const QQmlError& error : errors())
+    clearRoot();
+}
+
+bool MainWindow::loadRoot(QQmlEngine& engine, const QUrl& url)
+{
+    clearRoot();
+    QQmlComponent component(&engine, url);
+    QObject* object = component.create();
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (!item) {
+        m_errors = component.errors();
+        for (const QQmlError& error : std::as_const(m_errors))
             qCCritical(lcWindow).noquote() << "[app] root view failed:" << error.toString();
+        delete object;
         return false;
     }
+    m_errors.clear();
+    m_root = item;
+    item->setParentItem(contentItem());
+    item->setSize(size());
     return true;
+}
+
+void MainWindow::clearRoot()
+{
+    // The root belongs to the engine of its interface; it goes before that engine does.
+    delete m_root.data();
+    m_root = nullptr;
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QQuickWindow::resizeEvent(event);
+    if (m_root)
+        m_root->setSize(size());
 }
 
 bool MainWindow::event(QEvent* event)
@@ -42,7 +70,7 @@ bool MainWindow::event(QEvent* event)
         emit closeRequested();
         return true;
     }
-    return QQuickView::event(event);
+    return QQuickWindow::event(event);
 }
 
 QWindow* findWindow(const QString& label)

@@ -13,9 +13,9 @@ SnapRegistry& SnapRegistry::instance()
 SnapRegistry::SnapRegistry()
 {
     add(QStringLiteral("root"), QStringLiteral("the main window's root view"),
-        [](QQmlEngine& engine) -> std::unique_ptr<QQuickView> {
-            auto window = std::make_unique<host::MainWindow>(&engine);
-            if (!window->loadRoot())
+        [](QQmlEngine& engine) -> std::unique_ptr<QQuickWindow> {
+            auto window = std::make_unique<host::MainWindow>();
+            if (!window->loadRoot(engine))
                 return nullptr;
             return window;
         });

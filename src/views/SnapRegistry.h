@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QQuickView>
+#include <QQmlEngine>
+#include <QQuickWindow>
 #include <QString>
 #include <functional>
 #include <map>
@@ -13,7 +14,7 @@ namespace parlino::views {
 class SnapRegistry
 {
 public:
-    using Factory = std::function<std::unique_ptr<QQuickView>(QQmlEngine& engine)>;
+    using Factory = std::function<std::unique_ptr<QQuickWindow>(QQmlEngine& engine)>;
 
     static SnapRegistry& instance();
     void add(const QString& name, const QString& description, Factory factory);

@@ -1,2 +1,3 @@
 list(APPEND PARLINO_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/SnapRegistry.h ${CMAKE_CURRENT_LIST_DIR}/SnapRegistry.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/SnapRegistry.h ${CMAKE_CURRENT_LIST_DIR}/SnapRegistry.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AppContext.h ${CMAKE_CURRENT_LIST_DIR}/AppContext.cpp)

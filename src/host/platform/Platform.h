@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/platform/TrayIcon.h"
+#include "service/SecretStore.h"
 
 #include <memory>
 
@@ -11,6 +12,7 @@ namespace parlino::host {
 struct Platform
 {
     std::unique_ptr<TrayIcon> tray;
+    std::unique_ptr<service::SecretStore> secrets;
 
     static std::unique_ptr<Platform> native();
     static std::unique_ptr<Platform> fake();

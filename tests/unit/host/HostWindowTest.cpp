@@ -3,6 +3,7 @@
 #include "host/LaunchArguments.h"
 #include "host/MainWindow.h"
 #include "host/platform/fake/FakeTrayIcon.h"
+#include "views/AppContext.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -115,4 +116,23 @@ TEST(ShowMainWindow, DoesNothingWithoutAWindow)
 {
     ASSERT_EQ(findWindow("main"), nullptr);
     show_main_window(); // must not crash
+}
+
+TEST_F(HostWindowTest, RestartingTheInterfaceDropsItsStateAndKeepsTheWindow)
+{
+    start({"parlino"});
+    QPointer<MainWindow> window = host->window();
+    QPointer<QQuickItem> oldRoot = window->rootObject();
+    parlino::service::Server server;
+    server.id = QStringLiteral("s1");
+    host->context()->servers().setServers({server});
+
+    // A forced sign-out asks for the restart; several at once restart once.
+    host->context()->session().forceSignOut();
+    host->context()->session().forceSignOut();
+    EXPECT_TRUE(waitUntil([&] { return oldRoot.isNull(); }));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window, host->window());
+    ASSERT_TRUE(window->rootObject());
+    EXPECT_TRUE(host->context()->servers().servers().empty());
 }

@@ -1,0 +1,84 @@
+#include "views/AppContext.h"
+
+#include <QJsonDocument>
+#include <QQmlEngine>
+
+namespace parlino::views {
+
+namespace {
+AppContext* s_current = nullptr;
+
+state::AuthStorage authStorageOver(service::Session& session)
+{
+    // The tokens and the user record are one keychain record (see Session); each write keeps the
+    // other half of the record as it is.
+    state::AuthStorage storage;
+    storage.writeTokens = [&session](const QString& access, const QString& refresh) {
+        session.saveSession({access, refresh, session.storedUser().value_or(QJsonObject())});
+    };
+    storage.writeUser = [&session](const QString& userJson) {
+        const QJsonObject user = QJsonDocument::fromJson(userJson.toUtf8()).object();
+        session.saveSession({session.accessToken().value_or(QString()),
+                             session.refreshToken().value_or(QString()), user});
+    };
+    storage.readUser = [&session]() -> std::optional<QString> {
+        const auto user = session.storedUser();
+        if (!user)
+            return std::nullopt;
+        return QString::fromUtf8(QJsonDocument(*user).toJson(QJsonDocument::Compact));
+    };
+    storage.hasAccessToken = [&session] { return session.accessToken().has_value(); };
+    return storage;
+}
+} // namespace
+
+AppContext::AppContext(service::SecretStore& secrets, QObject* parent)
+    : QObject(parent)
+    , m_session(secrets, m_network)
+    , m_api(m_session, m_network)
+    , m_auth(authStorageOver(m_session))
+{
+    m_auth.setStores(
+        {&m_messages, &m_servers, &m_readState, &m_friends, &m_conversations, &m_workspace});
+    m_auth.setSignOutSteps({.clearSession = [this] { m_session.clearSession(); }});
+    m_session.reloadInterface = [this] {
+        if (restartInterface)
+            restartInterface();
+    };
+    // A refresh stores a new session record; the signed-in state follows it.
+    connect(&m_session, &service::Session::sessionSaved, this, [this] {
+        if (!m_auth.isAuthenticated())
+            m_auth.initFromStorage();
+    });
+    connect(&m_auth, &state::AuthStore::isAuthenticatedChanged, this,
+            &AppContext::authenticatedChanged);
+    m_auth.initFromStorage();
+    s_current = this;
+}
+
+AppContext::~AppContext()
+{
+    if (s_current == this)
+        s_current = nullptr;
+}
+
+AppContext* AppContext::current()
+{
+    return s_current;
+}
+
+AppContext* AppContext::create(QQmlEngine* engine, QJSEngine*)
+{
+    // Normally owned by the host, not by the engine: the next interface gets the next one. A view
+    // rendered without a host (snapshots, view tests) gets its own, kept only in memory.
+    if (!s_current) {
+        static service::MemorySecretStore detachedSecrets;
+        auto* detached = new AppContext(detachedSecrets, engine);
+        QQmlEngine::setObjectOwnership(detached, QQmlEngine::CppOwnership);
+        return detached;
+    }
+    QQmlEngine::setObjectOwnership(s_current, QQmlEngine::CppOwnership);
+    return s_current;
+}
+
+} // namespace parlino::views
