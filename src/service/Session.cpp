@@ -113,7 +113,9 @@ QCoro::Task<std::optional<SessionRecord>> Session::refreshSession(bool restartRe
     }
     while (!flight->done)
         co_await qCoro(this, &Session::refreshSettled);
-    co_return flight->result;
+    // A copy for each caller: QCoro moves from a co_returned non-const lvalue, which would hand
+    // the first caller the shared result and every later one an emptied record.
+    co_return std::optional<SessionRecord>(flight->result);
 }
 
 QCoro::Task<void> Session::runRefresh(std::shared_ptr<Flight> flight, QString token)
