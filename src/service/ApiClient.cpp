@@ -55,6 +55,8 @@ QCoro::Task<Result<ApiResponse>> ApiClient::sendOnce(ApiRequest request, QByteAr
 {
     // Request rule: a token with at least 45 s left, or none at all.
     const auto token = co_await m_session.getValidAccessToken({false, kMinValiditySeconds, false});
+    // Without any session (sign-in, registration) a 401 is the answer itself, not an expiry.
+    const bool hadSession = token || m_session.accessToken();
 
     QUrl url(Endpoints::apiBaseUrl() + request.path);
     if (!request.query.isEmpty())
@@ -108,7 +110,7 @@ QCoro::Task<Result<ApiResponse>> ApiClient::sendOnce(ApiRequest request, QByteAr
         co_return ApiResponse{status, body};
 
     ApiError error = errorFrom(status, body);
-    if (status == 401 && !request.retried &&
+    if (status == 401 && hadSession && !request.retried &&
         !request.path.contains(QLatin1String("/auth/refresh"))) {
         request.retried = true;
         const auto renewed = co_await m_session.refreshSession(true);

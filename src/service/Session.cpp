@@ -197,6 +197,9 @@ QCoro::Task<std::optional<FetchResponse>> Session::authorizedFetch(FetchRequest 
 
 void Session::forceSignOut()
 {
+    // Requests still out when the session ended fail later; the interface already restarted.
+    if (!stored())
+        return;
     if (stopRealtime)
         stopRealtime();
     clearSession();
