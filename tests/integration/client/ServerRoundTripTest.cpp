@@ -101,7 +101,11 @@ TEST_F(ServerRoundTripTest, OwnerBuildsChannelsRolesRulesAndEmoji)
     EXPECT_EQ(movedStage->position, 1);
 
     // Roles: the service names a new one; the owner shapes it and ranks it.
+    clearRecorded();
     const Role role = PARLINO_OK(sync(serverApi::createRole(api, sid)));
+    const QJsonObject createRequest = recorded().first().toObject();
+    EXPECT_TRUE(createRequest.value("body").isObject()) << "an empty object, not an empty body";
+    EXPECT_TRUE(createRequest.value("body").toObject().isEmpty());
     EXPECT_FALSE(role.id.isEmpty());
     EXPECT_FALSE(role.name.isEmpty());
     EXPECT_FALSE(role.isSystemDefault);

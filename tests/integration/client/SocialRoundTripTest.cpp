@@ -281,6 +281,13 @@ TEST_F(SocialRoundTripTest, DirectAndGroupConversations)
     const ConversationMessagePage kept =
         PARLINO_OK(sync(conversationApi::getMessages(grace->api, grown.id)));
     EXPECT_EQ(kept.messages.size(), 3) << "the history is kept";
+    // The group's owner (who grew it) clears the reactions of a message.
+    PARLINO_OK(sync(
+        conversationApi::addReaction(grace->api, grown.id, sent.id, ReactionKey::unicode("🎉"))));
+    PARLINO_OK(sync(conversationApi::clearAllReactions(api, grown.id, sent.id)));
+    EXPECT_TRUE(PARLINO_OK(sync(conversationApi::getMessages(api, grown.id)))
+                    .messages.last()
+                    .reactions.isEmpty());
 
     // The conversation's voice room.
     const VoiceJoinAnswer joined = PARLINO_OK(sync(conversationApi::joinVoice(api, group.id)));
