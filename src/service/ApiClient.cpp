@@ -41,9 +41,13 @@ ApiClient::ApiClient(Session& session, QNetworkAccessManager& network, QObject* 
     , m_network(network)
 {}
 
+// GCC 12 destroys a temporary argument of a coroutine call inside co_await twice (a use after
+// free of the request's strings), so every call below passes named values only.
 QCoro::Task<Result<ApiResponse>> ApiClient::send(ApiRequest request)
 {
-    co_return co_await sendOnce(std::move(request), {}, {});
+    QByteArray noBoundary;
+    QByteArray noMultipart;
+    co_return co_await sendOnce(std::move(request), std::move(noBoundary), std::move(noMultipart));
 }
 
 QCoro::Task<Result<ApiResponse>> ApiClient::sendOnce(ApiRequest request, QByteArray boundary,
@@ -51,6 +55,8 @@ QCoro::Task<Result<ApiResponse>> ApiClient::sendOnce(ApiRequest request, QByteAr
 {
     // Request rule: a token with at least 45 s left, or none at all.
     const auto token = co_await m_session.getValidAccessToken({false, kMinValiditySeconds, false});
+    // Without any session (sign-in, registration) a 401 is the answer itself, not an expiry.
+    const bool hadSession = token || m_session.accessToken();
 
     QUrl url(Endpoints::apiBaseUrl() + request.path);
     if (!request.query.isEmpty())
@@ -104,7 +110,7 @@ QCoro::Task<Result<ApiResponse>> ApiClient::sendOnce(ApiRequest request, QByteAr
         co_return ApiResponse{status, body};
 
     ApiError error = errorFrom(status, body);
-    if (status == 401 && !request.retried &&
+    if (status == 401 && hadSession && !request.retried &&
         !request.path.contains(QLatin1String("/auth/refresh"))) {
         request.retried = true;
         const auto renewed = co_await m_session.refreshSession(true);
@@ -123,27 +129,32 @@ QCoro::Task<Result<ApiResponse>> ApiClient::sendOnce(ApiRequest request, QByteAr
 
 QCoro::Task<Result<ApiResponse>> ApiClient::get(QString path, QUrlQuery query)
 {
-    co_return co_await send({"GET", std::move(path), std::move(query), QJsonValue::Undefined});
+    ApiRequest request{"GET", std::move(path), std::move(query), QJsonValue::Undefined};
+    co_return co_await send(std::move(request));
 }
 
 QCoro::Task<Result<ApiResponse>> ApiClient::post(QString path, QJsonValue body)
 {
-    co_return co_await send({"POST", std::move(path), {}, std::move(body)});
+    ApiRequest request{"POST", std::move(path), {}, std::move(body)};
+    co_return co_await send(std::move(request));
 }
 
 QCoro::Task<Result<ApiResponse>> ApiClient::put(QString path, QJsonValue body)
 {
-    co_return co_await send({"PUT", std::move(path), {}, std::move(body)});
+    ApiRequest request{"PUT", std::move(path), {}, std::move(body)};
+    co_return co_await send(std::move(request));
 }
 
 QCoro::Task<Result<ApiResponse>> ApiClient::patch(QString path, QJsonValue body)
 {
-    co_return co_await send({"PATCH", std::move(path), {}, std::move(body)});
+    ApiRequest request{"PATCH", std::move(path), {}, std::move(body)};
+    co_return co_await send(std::move(request));
 }
 
 QCoro::Task<Result<ApiResponse>> ApiClient::del(QString path, QUrlQuery query)
 {
-    co_return co_await send({"DELETE", std::move(path), std::move(query), QJsonValue::Undefined});
+    ApiRequest request{"DELETE", std::move(path), std::move(query), QJsonValue::Undefined};
+    co_return co_await send(std::move(request));
 }
 
 QCoro::Task<Result<ApiResponse>> ApiClient::postFile(QString path, QString fieldName,
@@ -162,8 +173,8 @@ QCoro::Task<Result<ApiResponse>> ApiClient::postFile(QString path, QString field
             (mimeType.isEmpty() ? QByteArray("application/octet-stream") : mimeType) + "\r\n\r\n";
     body += bytes;
     body += "\r\n--" + boundary + "--\r\n";
-    co_return co_await sendOnce({"POST", std::move(path), {}, QJsonValue::Undefined}, boundary,
-                                body);
+    ApiRequest request{"POST", std::move(path), {}, QJsonValue::Undefined};
+    co_return co_await sendOnce(std::move(request), boundary, std::move(body));
 }
 
 } // namespace parlino::service

@@ -113,7 +113,9 @@ QCoro::Task<std::optional<SessionRecord>> Session::refreshSession(bool restartRe
     }
     while (!flight->done)
         co_await qCoro(this, &Session::refreshSettled);
-    co_return flight->result;
+    // A copy for each caller: QCoro moves from a co_returned non-const lvalue, which would hand
+    // the first caller the shared result and every later one an emptied record.
+    co_return std::optional<SessionRecord>(flight->result);
 }
 
 QCoro::Task<void> Session::runRefresh(std::shared_ptr<Flight> flight, QString token)
@@ -195,6 +197,9 @@ QCoro::Task<std::optional<FetchResponse>> Session::authorizedFetch(FetchRequest 
 
 void Session::forceSignOut()
 {
+    // Requests still out when the session ended fail later; the interface already restarted.
+    if (!stored())
+        return;
     if (stopRealtime)
         stopRealtime();
     clearSession();
