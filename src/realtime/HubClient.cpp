@@ -7,7 +7,6 @@
 #include "state/Presence.h"
 #include "stores/ServerStore.h"
 
-#include <QCoro/QCoroSignal>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -143,22 +142,15 @@ QCoro::Task<void> HubClient::startSignalR()
         co_return;
     }
     if (const auto flight = m_startFlight) {
-        while (!flight->done) {
-            co_await qCoro(this, &HubClient::startSettled);
-            if (!self)
-                co_return;
-        }
+        co_await flight->finished.wait();
         co_return;
     }
     const auto flight = std::make_shared<StartFlight>();
     m_startFlight = flight;
     co_await runStart();
-    if (!self)
-        co_return;
-    flight->done = true;
-    if (m_startFlight == flight)
+    if (self && m_startFlight == flight)
         m_startFlight.reset();
-    emit startSettled();
+    flight->finished.settle(QJsonValue());
 }
 
 QCoro::Task<void> HubClient::runStart()
@@ -424,11 +416,9 @@ QCoro::Task<HubFailure> HubClient::syncGroups()
         m_syncActive = true;
         [[maybe_unused]] auto driver = driveSyncs(run);
     }
-    while (!run->done) {
-        co_await qCoro(this, &HubClient::syncSettled);
-        if (!self)
-            co_return clientGone();
-    }
+    co_await run->finished.wait();
+    if (!self)
+        co_return clientGone();
     co_return run->failure;
 }
 
@@ -436,16 +426,19 @@ QCoro::Task<void> HubClient::driveSyncs(std::shared_ptr<SyncRun> run)
 {
     QPointer self(this);
     while (run) {
-        run->failure = co_await syncOnce();
-        if (!self)
-            co_return;
-        run->done = true;
-        run = std::exchange(m_syncQueued, nullptr);
-        if (!run)
-            m_syncActive = false;
-        emit syncSettled();
-        if (!self)
-            co_return;
+        // (No co_await inside a conditional expression: GCC 12 destroys its result twice.)
+        if (self) {
+            HubFailure failure = co_await syncOnce();
+            run->failure = std::move(failure);
+        } else {
+            run->failure = clientGone();
+        }
+        const auto finished = std::exchange(run, nullptr);
+        if (self) {
+            run = std::exchange(m_syncQueued, nullptr);
+            m_syncActive = bool(run);
+        }
+        finished->finished.settle(QJsonValue());
     }
 }
 

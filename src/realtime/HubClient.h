@@ -6,6 +6,7 @@
 #include "realtime/GroupBook.h"
 #include "realtime/HubLink.h"
 #include "realtime/TypingThrottle.h"
+#include "realtime/signalr/HubWaiter.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -97,14 +98,16 @@ public:
 
 private:
     enum class StartOutcome { Started, Unauthorized, Failed, Abandoned };
+    // Each settles exactly once: a signal emitted again before a queued resumption ran would
+    // resume a waiter twice.
     struct StartFlight
     {
-        bool done = false;
+        signalr::HubWaiter finished;
     };
     struct SyncRun
     {
-        bool done = false;
         HubFailure failure;
+        signalr::HubWaiter finished;
     };
 
     QCoro::Task<void> runStart();
@@ -132,12 +135,6 @@ private:
 
     static QCoro::Task<std::optional<QString>> hubToken(QPointer<HubClient> self);
 
-signals:
-    // Internal wake-ups for callers waiting on a shared start or a group run.
-    void startSettled();
-    void syncSettled();
-
-private:
     service::Session& m_session;
     RealtimeStore& m_store;
     Wiring m_wiring;

@@ -89,7 +89,10 @@ public:
         auto waiter = std::make_unique<signalr::HubWaiter>();
         m_pending.push_back({waiter.get(), method});
         if (!hold)
-            QTimer::singleShot(0, waiter.get(), [this, w = waiter.get()] { settle(w); });
+            QTimer::singleShot(0, waiter.get(), [self = QPointer(this), w = waiter.get()] {
+                if (self)
+                    self->settle(w);
+            });
         co_return co_await waiter->wait();
     }
 
