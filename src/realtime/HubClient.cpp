@@ -419,7 +419,9 @@ QCoro::Task<HubFailure> HubClient::syncGroups()
     co_await run->finished.wait();
     if (!self)
         co_return clientGone();
-    co_return run->failure;
+    // A copy: QCoro moves from an lvalue handed to co_return, and other callers share this run.
+    HubFailure failure = run->failure;
+    co_return failure;
 }
 
 QCoro::Task<void> HubClient::driveSyncs(std::shared_ptr<SyncRun> run)

@@ -267,28 +267,30 @@ TEST_F(HubClientServiceTest, RefreshAskingForARestartRestartsTheHubOnce)
     run(hub->joinChannel(general));
     ASSERT_EQ(linksMade, 1);
 
-    // Every token issued so far stops working: two requests are refused together and share one
-    // refresh, which asks for the realtime restart.
+    // Every token issued so far stops working: a request is refused, renews the session asking
+    // for the realtime restart, and goes through again.
     service.control("POST", "/control/tokens/expire");
     service.control("DELETE", "/control/requests");
-    auto fetch = [this]() {
-        service::FetchRequest request;
-        request.url = QUrl(service::Endpoints::apiBaseUrl() + "/servers");
-        return session.authorizedFetch(request);
-    };
-    auto first = fetch();
-    auto second = fetch();
-    const auto a = QCoro::waitFor(std::move(first));
-    const auto b = QCoro::waitFor(std::move(second));
-    ASSERT_TRUE(a && b);
-    EXPECT_EQ(a->status, 200);
-    EXPECT_EQ(b->status, 200);
-
+    service::FetchRequest request;
+    request.url = QUrl(service::Endpoints::apiBaseUrl() + "/servers");
+    const auto fetched = QCoro::waitFor(session.authorizedFetch(request));
+    ASSERT_TRUE(fetched.has_value());
+    EXPECT_EQ(fetched->status, 200);
     EXPECT_EQ(recorded("POST", "/api/auth/refresh"), 1);
     EXPECT_EQ(linksMade, 2);
     EXPECT_EQ(store.status(), "connected");
     EXPECT_TRUE(probeReaches("channel:" + general, "after-restart"));
     EXPECT_EQ(invocations.count("JoinChannel " + general), 2);
+
+    // Two callers asking for a restart during one refresh still get one restart.
+    auto first = session.refreshSession(true);
+    auto second = session.refreshSession(true);
+    QCoro::waitFor(std::move(first));
+    QCoro::waitFor(std::move(second));
+    EXPECT_EQ(recorded("POST", "/api/auth/refresh"), 2);
+    EXPECT_EQ(linksMade, 3);
+    EXPECT_EQ(store.status(), "connected");
+    EXPECT_TRUE(probeReaches("server:" + lounge, "after-second-restart"));
 }
 
 TEST_F(HubClientServiceTest, RevokedTokenAtStartIsRefreshedOnce)
@@ -319,8 +321,9 @@ TEST_F(HubClientServiceTest, ReconnectionFollowsTheDelayListThenGivesUp)
     ASSERT_EQ(attemptsMs.size(), 1 + delays.size());
     qint64 previous = droppedAt;
     for (std::size_t i = 0; i < delays.size(); ++i) {
-        // Each attempt waits at least its delay after the one before (timers may only be late).
-        EXPECT_GE(attemptsMs[1 + i] - previous, delays[i] - 5) << "attempt " << i + 1;
+        // Each attempt waits its delay after the one before.
+        // Qt's coarse timers may fire up to 5% early.
+        EXPECT_GE(attemptsMs[1 + i] - previous, delays[i] * 95 / 100 - 5) << "attempt " << i + 1;
         previous = attemptsMs[1 + i];
     }
     EXPECT_EQ(statuses,

@@ -323,6 +323,11 @@ struct StartCase
     int starts;
 };
 
+void PrintTo(const StartCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class HubClientStartFailures : public HubClientTest, public ::testing::WithParamInterface<StartCase>
 {
 };
@@ -359,6 +364,11 @@ struct PingCase
     qint64 elapsedNs;
     int latencyMs;
 };
+
+void PrintTo(const PingCase& c, std::ostream* out)
+{
+    *out << c.elapsedNs << " ns";
+}
 
 class HubClientPing : public HubClientTest, public ::testing::WithParamInterface<PingCase>
 {
