@@ -305,6 +305,22 @@ TEST_F(HubClientServiceTest, RevokedTokenAtStartIsRefreshedOnce)
     EXPECT_TRUE(probeReaches("server:" + lounge, "server"));
 }
 
+TEST_F(HubClientServiceTest, RefusedPresenceRepublishDoesNotRestartTheStartingHub)
+{
+    hub->installSessionHooks();
+    service.control(
+        "POST", "/control/inject",
+        QJsonObject{{"path", "/api/users/me"}, {"method", "PATCH"}, {"status", 401}, {"times", 1}});
+    run(hub->joinServer(lounge));
+    ASSERT_TRUE(waitUntil([&] { return !hub->groups().joinedServers().isEmpty(); }));
+    // The refused request renewed the session and went through again; the connection being
+    // started was kept.
+    EXPECT_EQ(recorded("POST", "/api/auth/refresh"), 1);
+    EXPECT_EQ(recorded("PATCH", "/api/users/me"), 2);
+    EXPECT_EQ(linksMade, 1);
+    EXPECT_EQ(statuses, (QStringList{"connecting", "connected"}));
+}
+
 TEST_F(HubClientServiceTest, ReconnectionFollowsTheDelayListThenGivesUp)
 {
     run(hub->startSignalR());
