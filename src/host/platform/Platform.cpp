@@ -1,6 +1,8 @@
 #include "host/platform/Platform.h"
 
+#include "host/platform/fake/FakeNotifier.h"
 #include "host/platform/fake/FakeTrayIcon.h"
+#include "host/platform/linux/FreedesktopNotifier.h"
 #include "host/platform/linux/SystemTrayIcon.h"
 
 namespace parlino::host {
@@ -9,6 +11,7 @@ std::unique_ptr<Platform> Platform::native()
 {
     auto platform = std::make_unique<Platform>();
     platform->tray = std::make_unique<SystemTrayIcon>();
+    platform->notifier = std::make_unique<FreedesktopNotifier>();
     return platform;
 }
 
@@ -16,6 +19,7 @@ std::unique_ptr<Platform> Platform::fake()
 {
     auto platform = std::make_unique<Platform>();
     platform->tray = std::make_unique<FakeTrayIcon>();
+    platform->notifier = std::make_unique<FakeNotifier>();
     return platform;
 }
 

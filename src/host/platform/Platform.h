@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/platform/Notifier.h"
 #include "host/platform/TrayIcon.h"
 
 #include <memory>
@@ -11,6 +12,7 @@ namespace parlino::host {
 struct Platform
 {
     std::unique_ptr<TrayIcon> tray;
+    std::unique_ptr<Notifier> notifier;
 
     static std::unique_ptr<Platform> native();
     static std::unique_ptr<Platform> fake();
