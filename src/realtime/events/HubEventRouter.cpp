@@ -18,7 +18,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
-Q_LOGGING_CATEGORY(lcHubEvents, "parlino.realtime.events")
+Q_LOGGING_CATEGORY(lcHubEvents, "parlino.realtime.events", QtInfoMsg)
 
 namespace parlino::realtime {
 namespace {
@@ -85,7 +85,7 @@ QCoro::Task<> moveVoice(QPointer<HubEventRouter> router, QString toChannelId)
         co_return;
     qCWarning(lcHubEvents).noquote()
         << "[signalr] forced voice move failed:" << result.error().status << result.error().code;
-    router->toast(ToastKind::Error, i18n::translate(QStringLiteral("signalr.voiceMoveFailed")));
+    router->voiceMoveFailed();
 }
 
 QCoro::Task<> offerSystemNotification(QPointer<NotificationBridge> bridge,
@@ -220,6 +220,11 @@ void HubEventRouter::forcedVoiceMove(const QString& fromChannelId, const QString
     if (!m_context.voice || m_context.voice->activeChannelId() != fromChannelId)
         return;
     moveVoice(this, toChannelId);
+}
+
+void HubEventRouter::voiceMoveFailed()
+{
+    toast(ToastKind::Error, i18n::translate(QStringLiteral("signalr.voiceMoveFailed")));
 }
 
 void HubEventRouter::signOut()

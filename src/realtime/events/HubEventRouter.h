@@ -61,6 +61,7 @@ public:
     void incomingNotification(const ClientNotification& notification);
     void forcedVoiceMove(const QString& fromChannelId, const QString& toChannelId);
     void signOut();
+    void voiceMoveFailed();
     void toast(ToastKind kind, const QString& text) const;
 
 signals:

@@ -7,7 +7,7 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcEventReads, "parlino.realtime.reads")
+Q_LOGGING_CATEGORY(lcEventReads, "parlino.realtime.reads", QtInfoMsg)
 
 namespace parlino::realtime {
 namespace {

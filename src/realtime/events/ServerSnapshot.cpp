@@ -9,6 +9,13 @@ namespace parlino::realtime {
 
 namespace serverApi = service::serverApi;
 
+namespace {
+service::ApiError storeGone()
+{
+    return service::ApiError::client(QStringLiteral("the server store is gone"));
+}
+} // namespace
+
 QCoro::Task<service::Result<QList<service::Channel>>>
 loadServerSnapshot(service::ApiClient& api, QString serverId, ServerSnapshotTargets targets)
 {
@@ -47,7 +54,7 @@ loadServerSnapshot(service::ApiClient& api, QString serverId, ServerSnapshotTarg
             co_return *error;
     }
     if (!targets.servers)
-        co_return service::ApiError::client(QStringLiteral("the server store is gone"));
+        co_return storeGone();
 
     const QList<service::Channel>& channelList = channelsResult.value();
     state::ServerStore& store = *targets.servers;

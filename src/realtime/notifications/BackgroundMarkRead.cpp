@@ -6,7 +6,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
-Q_LOGGING_CATEGORY(lcMarkRead, "parlino.notifications.read")
+Q_LOGGING_CATEGORY(lcMarkRead, "parlino.notifications.read", QtInfoMsg)
 
 namespace parlino::realtime {
 namespace {
@@ -16,7 +16,7 @@ QCoro::Task<> markRead(QPointer<service::ApiClient> api, QString notificationId)
     if (!api)
         co_return;
     const service::Result<service::Done> result =
-        co_await service::notificationApi::markAsRead(*api, {notificationId});
+        co_await service::notificationApi::markAsRead(*api, QStringList(notificationId));
     if (!result.ok())
         qCDebug(lcMarkRead) << "[notifications] background mark-read failed, status"
                             << result.error().status;

@@ -10,6 +10,15 @@
 Q_LOGGING_CATEGORY(lcBridge, "parlino.notifications.bridge")
 
 namespace parlino::realtime {
+namespace {
+
+QList<host::NotificationAction> openActions()
+{
+    return {host::NotificationAction{QString::fromLatin1(kOpenNotificationAction),
+                                     QStringLiteral("A\u00e7"), true}};
+}
+
+} // namespace
 
 NotificationBridge::NotificationBridge(host::Notifier& notifier, BackgroundTest inBackground,
                                        std::function<void()> bringForward, QObject* parent)
@@ -27,10 +36,9 @@ QCoro::Task<> NotificationBridge::init()
     if (!m_notifier)
         co_return;
     QPointer<NotificationBridge> self(this);
+    // Built outside the coroutine: GCC cannot compile string literals of Qt inside one.
     const bool registered = co_await m_notifier->registerActionType(
-        QString::fromLatin1(kNotificationActionType),
-        {host::NotificationAction{QString::fromLatin1(kOpenNotificationAction),
-                                  QStringLiteral("A\u00e7"), true}});
+        QString::fromLatin1(kNotificationActionType), openActions());
     if (!self || !self->m_notifier)
         co_return;
     self->m_actionsRegistered = registered;

@@ -32,6 +32,27 @@ namespace {
 
 using namespace parlino::realtime;
 
+template <typename T>
+QCoro::Task<> keepResult(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> out)
+{
+    out->emplace(co_await task);
+}
+
+// Hub results have no empty state, so QCoro::waitFor cannot hold them.
+template <typename T> std::optional<T> finish(QCoro::Task<T> task)
+{
+    auto out = std::make_shared<std::optional<T>>();
+    keepResult(std::move(task), out);
+    waitUntil([&] { return out->has_value(); }, 10000);
+    return *out;
+}
+
+template <typename T> bool succeeded(QCoro::Task<T> task)
+{
+    const auto result = finish(std::move(task));
+    return result && result->ok();
+}
+
 class HubEventsEndToEndTest : public ::testing::Test
 {
 protected:
@@ -55,7 +76,8 @@ protected:
         adaId = ada.value("user").toObject().value("id").toString();
         ASSERT_FALSE(adaToken.isEmpty());
 
-        for (const QJsonValue& s : service.service("GET", "/api/servers", {}, m_token).json.toArray()) {
+        for (const QJsonValue& s :
+             service.service("GET", "/api/servers", {}, m_token).json.toArray()) {
             if (s.toObject().value("name").toString() == "Parlino Lounge")
                 loungeId = s.toObject().value("id").toString();
         }
@@ -72,12 +94,11 @@ protected:
         options.accessTokenFactory = [token = m_token]() -> QCoro::Task<std::optional<QString>> {
             co_return token;
         };
-        hub = std::make_unique<signalr::HubConnection>(QUrl(service::Endpoints::hubUrl()),
-                                                       options);
+        hub = std::make_unique<signalr::HubConnection>(QUrl(service::Endpoints::hubUrl()), options);
         router.registerOn(*hub);
-        ASSERT_TRUE(QCoro::waitFor(hub->start()).ok());
-        ASSERT_TRUE(QCoro::waitFor(hub->invoke("JoinServer", {loungeId})).ok());
-        ASSERT_TRUE(QCoro::waitFor(hub->invoke("JoinChannel", {generalId})).ok());
+        ASSERT_TRUE(succeeded(hub->start()));
+        ASSERT_TRUE(succeeded(hub->invoke("JoinServer", {loungeId})));
+        ASSERT_TRUE(succeeded(hub->invoke("JoinChannel", {generalId})));
     }
 
     void TearDown() override
@@ -108,9 +129,9 @@ protected:
     QString ownId, adaId, adaToken, loungeId, generalId;
 
     std::optional<QString> storedUser;
-    state::AuthStore auth{state::AuthStorage{
-        [](const QString&, const QString&) {}, [this](const QString& json) { storedUser = json; },
-        [this] { return storedUser; }, [] { return true; }}};
+    state::AuthStore auth{state::AuthStorage{[](const QString&, const QString&) {},
+                                             [this](const QString& json) { storedUser = json; },
+                                             [this] { return storedUser; }, [] { return true; }}};
     service::MemorySecretStore secrets;
     QNetworkAccessManager network;
     service::Session session{secrets, network};
@@ -152,9 +173,9 @@ private:
 
 TEST_F(HubEventsEndToEndTest, AnotherUsersPostAndReactionReachTheMessageStore)
 {
-    const auto posted = service.service("POST", "/api/channels/" + generalId + "/messages",
-                                        QJsonObject{{"content", "from ada over the hub"}},
-                                        adaToken);
+    const auto posted =
+        service.service("POST", "/api/channels/" + generalId + "/messages",
+                        QJsonObject{{"content", "from ada over the hub"}}, adaToken);
     ASSERT_EQ(posted.status, 201);
     const QString messageId = posted.json.toObject().value("id").toString();
 
@@ -162,10 +183,9 @@ TEST_F(HubEventsEndToEndTest, AnotherUsersPostAndReactionReachTheMessageStore)
     EXPECT_EQ(findMessage("from ada over the hub")->authorId, adaId);
     EXPECT_EQ(readState.count(generalId), 1) << "the channel is not on screen";
 
-    const auto reacted =
-        service.service("PUT", "/api/channels/" + generalId + "/messages/" + messageId +
-                                   "/reactions/me",
-                        QJsonObject{{"unicodeEmoji", QStringLiteral("👍")}}, adaToken);
+    const auto reacted = service.service(
+        "PUT", "/api/channels/" + generalId + "/messages/" + messageId + "/reactions/me",
+        QJsonObject{{"unicodeEmoji", QStringLiteral("👍")}}, adaToken);
     ASSERT_EQ(reacted.status / 100, 2) << reacted.json.toString().toStdString();
     ASSERT_TRUE(waitUntil([&] {
         const auto* m = findMessage("from ada over the hub");
@@ -180,11 +200,11 @@ TEST_F(HubEventsEndToEndTest, AnotherUsersPostAndReactionReachTheMessageStore)
 TEST_F(HubEventsEndToEndTest, ServerChangesReloadOverRestAndProfileUpdatesFollow)
 {
     // A pushed layout change makes the client read the whole server back over REST.
-    const auto pushed = service.control(
-        "POST", "/control/hub/events",
-        QJsonObject{{"event", "ChannelLayoutChanged"},
-                    {"arguments", QJsonArray{QJsonObject{{"serverId", loungeId}}}},
-                    {"group", "server:" + loungeId}});
+    const auto pushed =
+        service.control("POST", "/control/hub/events",
+                        QJsonObject{{"event", "ChannelLayoutChanged"},
+                                    {"arguments", QJsonArray{QJsonObject{{"serverId", loungeId}}}},
+                                    {"group", "server:" + loungeId}});
     ASSERT_EQ(pushed.status / 100, 2);
     ASSERT_TRUE(waitUntil([&] { return !servers.members(loungeId).isEmpty(); }));
     EXPECT_FALSE(servers.channels(loungeId).isEmpty());
@@ -216,10 +236,10 @@ TEST_F(HubEventsEndToEndTest, PushedNotificationIsCountedAndShownInTheBackground
                              {"isRead", false},
                              {"createdAt", "2024-06-01T12:00:00.000Z"},
                              {"readAt", QJsonValue::Null}};
-    const auto pushed = service.control(
-        "POST", "/control/hub/events",
-        QJsonObject{{"event", "NotificationCreated"}, {"arguments", QJsonArray{record}},
-                    {"userId", ownId}});
+    const auto pushed = service.control("POST", "/control/hub/events",
+                                        QJsonObject{{"event", "NotificationCreated"},
+                                                    {"arguments", QJsonArray{record}},
+                                                    {"userId", ownId}});
     ASSERT_EQ(pushed.status / 100, 2);
     ASSERT_TRUE(waitUntil([&] { return notifications.unreadCount() == 1; }));
     ASSERT_TRUE(waitUntil([&] { return notifier.shown().size() == 1; }));

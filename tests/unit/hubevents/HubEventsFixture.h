@@ -3,14 +3,14 @@
 // Stores, fakes and a router wired the way the application wires them, plus the recorded event
 // payloads the tables replay.
 
+#include "host/platform/fake/FakeNotifier.h"
 #include "i18n/Language.h"
 #include "realtime/events/EventReads.h"
 #include "realtime/events/EventTimers.h"
 #include "realtime/events/HubEventRouter.h"
 #include "realtime/events/TypingStore.h"
-#include "host/platform/fake/FakeNotifier.h"
-#include "realtime/notifications/NotificationBridge.h"
 #include "realtime/events/VoiceEventSink.h"
+#include "realtime/notifications/NotificationBridge.h"
 #include "realtime/notifications/NotificationStore.h"
 #include "stores/AuthStore.h"
 #include "stores/ConversationStore.h"
@@ -18,6 +18,7 @@
 #include "stores/MessageStore.h"
 #include "stores/ReadStateStore.h"
 #include "stores/ServerStore.h"
+#include "stores/WorkspaceStore.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -78,13 +79,13 @@ public:
 
     QCoro::Task<std::optional<service::FriendsOverview>> friendsOverview() override
     {
-        log << QStringLiteral("friends");
+        note("friends");
         co_return overview;
     }
     QCoro::Task<std::optional<service::ConversationSummary>>
     conversationSummary(QString conversationId) override
     {
-        log << QStringLiteral("conversation:") + conversationId;
+        note("conversation:", conversationId);
         if (summaries.contains(conversationId))
             co_return summaries.value(conversationId);
         co_return std::nullopt;
@@ -92,7 +93,7 @@ public:
     QCoro::Task<std::optional<QList<service::Channel>>>
     loadServerSnapshot(QString serverId) override
     {
-        log << QStringLiteral("server:") + serverId;
+        note("server:", serverId);
         if (!snapshots.contains(serverId))
             co_return std::nullopt;
         m_servers.setChannels(serverId, snapshots.value(serverId));
@@ -102,6 +103,9 @@ public:
     {
         log << QStringLiteral("read:") + notificationId;
     }
+
+    // Outside the coroutines: GCC cannot compile Qt's string literals inside one.
+    void note(const char* what, const QString& id = {}) { log << QString::fromLatin1(what) + id; }
 
     QStringList log;
     std::optional<service::FriendsOverview> overview;
@@ -157,12 +161,12 @@ public:
     }
     QCoro::Task<> leaveVoiceChannel() override
     {
-        log << QStringLiteral("leave");
+        note("leave");
         co_return;
     }
     QCoro::Task<service::Result<service::Done>> joinVoiceChannel(QString channelId) override
     {
-        log << QStringLiteral("join ") + channelId;
+        note("join ", channelId);
         if (failJoin)
             co_return service::ApiError::network();
         co_return service::Done{};
@@ -173,9 +177,11 @@ public:
     }
     QCoro::Task<> refreshConversationVoiceParticipants(QString conversationId) override
     {
-        log << QStringLiteral("refresh ") + conversationId;
+        note("refresh ", conversationId);
         co_return;
     }
+
+    void note(const char* what, const QString& id = {}) { log << QString::fromLatin1(what) + id; }
 
     std::optional<QString> activeChannel;
     std::optional<QString> activeConversation;
@@ -247,13 +253,15 @@ inline service::Channel channelRecord(const QString& id, const QString& serverId
     return c;
 }
 
+// Members are public so that table cases can set them up.
 class HubEventsTest : public ::testing::Test
 {
-protected:
+public:
     HubEventsTest()
     {
         // Toast texts are checked in English.
-        i18n::setSystemLanguageSource([] { return std::optional<QString>(QStringLiteral("en-US")); });
+        i18n::setSystemLanguageSource(
+            [] { return std::optional<QString>(QStringLiteral("en-US")); });
         service::CurrentUser me;
         me.id = kOwnId;
         me.username = QStringLiteral("me");
@@ -271,9 +279,9 @@ protected:
     }
 
     std::optional<QString> storedUser;
-    state::AuthStore auth{state::AuthStorage{
-        [](const QString&, const QString&) {}, [this](const QString& json) { storedUser = json; },
-        [this] { return storedUser; }, [] { return true; }}};
+    state::AuthStore auth{state::AuthStorage{[](const QString&, const QString&) {},
+                                             [this](const QString& json) { storedUser = json; },
+                                             [this] { return storedUser; }, [] { return true; }}};
     state::MessageStore messages;
     state::ServerStore servers;
     state::ConversationStore conversations;

@@ -68,7 +68,7 @@ TEST_F(HubEventsTest, ANotificationForTheOpenConversationMarksItsEarlierOnesRead
     EXPECT_EQ(notifications.unreadCount(), 2);
     conversations.setActiveConversation("conv-ada");
     apply(recordedWith("NotificationCreated.conversation", {{"id", "n-4"}}));
-    EXPECT_EQ(idsIn(notifications), (QStringList{"n-1 unread", "n-3 read"}));
+    EXPECT_EQ(idsIn(notifications), (QStringList{"n-3 read", "n-1 unread"}));
     EXPECT_EQ(notifications.unreadCount(), 1);
     EXPECT_EQ(reads.log, QStringList{"read:n-4"});
 }

@@ -1,6 +1,8 @@
 #include "host/platform/fake/FakeNotifier.h"
 #include "realtime/notifications/NotificationBridge.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
 

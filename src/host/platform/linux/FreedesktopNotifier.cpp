@@ -33,6 +33,11 @@ QDBusMessage methodCall(const QString& method)
     return QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
 }
 
+QDBusMessage capabilitiesCall()
+{
+    return methodCall(QStringLiteral("GetCapabilities"));
+}
+
 // Services with body markup read the body as a small HTML subset; message texts are plain.
 QString escapeMarkup(const QString& text)
 {
@@ -41,6 +46,39 @@ QString escapeMarkup(const QString& text)
     escaped.replace(QLatin1Char('<'), QLatin1String("&lt;"));
     escaped.replace(QLatin1Char('>'), QLatin1String("&gt;"));
     return escaped;
+}
+
+// GCC cannot compile Qt's string literals inside coroutines; these helpers build the texts.
+QString permissionAnswer(bool reachable)
+{
+    return reachable ? QStringLiteral("granted") : QStringLiteral("denied");
+}
+
+QDBusMessage notifyCall(const SystemNotification& notification, const QStringList& actions,
+                        const QStringList& capabilities)
+{
+    QVariantMap hints;
+    hints.insert(QStringLiteral("desktop-entry"), QString::fromLatin1(build::kAppId));
+    hints.insert(QStringLiteral("category"), QStringLiteral("im.received"));
+    // Without auto-cancel the notification stays until the user dismisses it.
+    hints.insert(QStringLiteral("resident"), !notification.autoCancel);
+    const QString body = capabilities.contains(QLatin1String("body-markup"))
+                             ? escapeMarkup(notification.body)
+                             : notification.body;
+    QDBusMessage call = methodCall(QStringLiteral("Notify"));
+    call << QString::fromLatin1(build::kProductName) << uint(0) << QString() << notification.title
+         << body << actions << hints << int(-1);
+    return call;
+}
+
+QStringList actionList(const QList<NotificationAction>& actions)
+{
+    QStringList list;
+    if (!actions.isEmpty())
+        list << kDefaultActionKey << actions.constFirst().title;
+    for (const NotificationAction& action : actions)
+        list << action.id << action.title;
+    return list;
 }
 
 } // namespace
@@ -68,7 +106,7 @@ QCoro::Task<std::optional<QStringList>> FreedesktopNotifier::capabilities()
     if (!m_bus.isConnected())
         co_return std::nullopt;
     QPointer<FreedesktopNotifier> self(this);
-    const QDBusMessage reply = co_await callAsync(m_bus, methodCall("GetCapabilities"));
+    const QDBusMessage reply = co_await callAsync(m_bus, capabilitiesCall());
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         qCWarning(lcNotifier).noquote()
             << "[notifications] notification service unavailable:" << reply.errorName();
@@ -88,7 +126,7 @@ QCoro::Task<bool> FreedesktopNotifier::isPermissionGranted()
 QCoro::Task<QString> FreedesktopNotifier::requestPermission()
 {
     const bool reachable = (co_await capabilities()).has_value();
-    co_return reachable ? QStringLiteral("granted") : QStringLiteral("denied");
+    co_return permissionAnswer(reachable);
 }
 
 QCoro::Task<bool> FreedesktopNotifier::registerActionType(QString typeId,
@@ -112,25 +150,8 @@ QCoro::Task<bool> FreedesktopNotifier::show(SystemNotification notification)
     QList<NotificationAction> actions;
     if (notification.actionTypeId)
         actions = self->m_actionTypes.value(*notification.actionTypeId);
-    QStringList actionList;
-    if (!actions.isEmpty())
-        actionList << kDefaultActionKey << actions.constFirst().title;
-    for (const NotificationAction& action : std::as_const(actions))
-        actionList << action.id << action.title;
-
-    QVariantMap hints;
-    hints.insert(QStringLiteral("desktop-entry"), QString::fromLatin1(build::kAppId));
-    hints.insert(QStringLiteral("category"), QStringLiteral("im.received"));
-    // Without auto-cancel the notification stays until the user dismisses it.
-    hints.insert(QStringLiteral("resident"), !notification.autoCancel);
-    const QString body = caps->contains(QLatin1String("body-markup"))
-                             ? escapeMarkup(notification.body)
-                             : notification.body;
-
-    QDBusMessage call = methodCall(QStringLiteral("Notify"));
-    call << QString::fromLatin1(build::kProductName) << uint(0) << QString() << notification.title
-         << body << actionList << hints << int(-1);
-    const QDBusMessage reply = co_await callAsync(self->m_bus, call);
+    const QDBusMessage reply =
+        co_await callAsync(self->m_bus, notifyCall(notification, actionList(actions), *caps));
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         qCWarning(lcNotifier).noquote() << "[notifications] show failed:" << reply.errorName();
         co_return false;
