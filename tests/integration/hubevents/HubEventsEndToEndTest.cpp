@@ -92,7 +92,7 @@ protected:
 
         signalr::HubConnection::Options options;
         options.accessTokenFactory = [token = m_token]() -> QCoro::Task<std::optional<QString>> {
-            co_return token;
+            co_return std::optional<QString>(token); // a copy: co_return moves lvalues
         };
         hub = std::make_unique<signalr::HubConnection>(QUrl(service::Endpoints::hubUrl()), options);
         router.registerOn(*hub);

@@ -80,7 +80,7 @@ public:
     QCoro::Task<std::optional<service::FriendsOverview>> friendsOverview() override
     {
         note("friends");
-        co_return overview;
+        co_return std::optional<service::FriendsOverview>(overview); // co_return moves lvalues
     }
     QCoro::Task<std::optional<service::ConversationSummary>>
     conversationSummary(QString conversationId) override

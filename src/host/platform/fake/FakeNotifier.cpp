@@ -16,7 +16,7 @@ QCoro::Task<QString> FakeNotifier::requestPermission()
     ++m_permissionRequests;
     if (permissionAnswer == QLatin1String("granted"))
         permissionGranted = true;
-    co_return permissionAnswer;
+    co_return QString(permissionAnswer); // a copy: co_return moves from lvalues
 }
 
 QCoro::Task<bool> FakeNotifier::show(SystemNotification notification)

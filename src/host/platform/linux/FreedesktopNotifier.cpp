@@ -3,6 +3,7 @@
 #include "BuildConfig.h"
 
 #include <QCoro/QCoroSignal>
+#include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QLoggingCategory>
@@ -31,6 +32,14 @@ QCoro::Task<QDBusMessage> callAsync(QDBusConnection bus, QDBusMessage message)
 QDBusMessage methodCall(const QString& method)
 {
     return QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
+}
+
+// Arrays may arrive still marshalled, depending on how the service declared them.
+QStringList stringList(const QVariant& value)
+{
+    if (value.canConvert<QDBusArgument>())
+        return qdbus_cast<QStringList>(value);
+    return value.toStringList();
 }
 
 QDBusMessage capabilitiesCall()
@@ -101,8 +110,9 @@ FreedesktopNotifier::FreedesktopNotifier(const QDBusConnection& bus, QObject* pa
 
 QCoro::Task<std::optional<QStringList>> FreedesktopNotifier::capabilities()
 {
+    // A copy: QCoro moves from an lvalue handed to co_return.
     if (m_capabilities)
-        co_return m_capabilities;
+        co_return std::optional<QStringList>(m_capabilities);
     if (!m_bus.isConnected())
         co_return std::nullopt;
     QPointer<FreedesktopNotifier> self(this);
@@ -112,7 +122,7 @@ QCoro::Task<std::optional<QStringList>> FreedesktopNotifier::capabilities()
             << "[notifications] notification service unavailable:" << reply.errorName();
         co_return std::nullopt;
     }
-    const QStringList found = reply.arguments().constFirst().toStringList();
+    const QStringList found = stringList(reply.arguments().constFirst());
     if (self)
         self->m_capabilities = found;
     co_return found;
