@@ -7,6 +7,9 @@
 
 namespace parlino::host {
 
+// Only the Linux layers exist. A macOS build needs its own notifier here (user notifications with
+// a permission request and a category carrying the open action); it cannot be built or tested on
+// the Linux build machine, so none is provided yet.
 std::unique_ptr<Platform> Platform::native()
 {
     auto platform = std::make_unique<Platform>();
