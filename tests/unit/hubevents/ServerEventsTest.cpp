@@ -58,8 +58,8 @@ TEST_F(ServerEventsTest, StructureEventsReloadTheServerAndRepairOnlyTheActiveSel
     const Case cases[] = {
         {"active server loses the active channels", recorded("ChannelLayoutChanged"), "s-lounge",
          "c-random", "c-random", withoutRandom, "c-general", "c-general"},
-        {"voice channel stays active when still there", recorded("ServerRolesChanged"),
-         "s-lounge", "c-random", "v-lobby", withoutRandom, "c-general", "v-lobby"},
+        {"voice channel stays active when still there", recorded("ServerRolesChanged"), "s-lounge",
+         "c-random", "v-lobby", withoutRandom, "c-general", "v-lobby"},
         {"no text channel left", recorded("ServerMembersChanged"), "s-lounge", "c-general",
          "c-general", onlyVoice, "", ""},
         {"another server keeps the user's channel", recorded("ServerUpdated"), "s-lab", "c-lab",

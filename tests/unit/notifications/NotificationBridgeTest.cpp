@@ -1,5 +1,6 @@
-#include "host/platform/fake/FakeNotifier.h"
 #include "realtime/notifications/NotificationBridge.h"
+
+#include "host/platform/fake/FakeNotifier.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -39,11 +39,10 @@ protected:
 
 TEST_F(NotificationStoreTest, CenterSnapshotSortsNewestFirstAndCleansCounters)
 {
-    store.applyCenterSnapshot({entry("old", "2024-01-01T00:00:00Z"),
-                               entry("new", "2024-03-01T00:00:00.5Z"),
-                               entry("mid", "2024-02-01T00:00:00.123Z"),
-                               entry("bad", "not a time")},
-                              {{"c1", 2}, {"c2", 0}, {"c3", -1}}, -4);
+    store.applyCenterSnapshot(
+        {entry("old", "2024-01-01T00:00:00Z"), entry("new", "2024-03-01T00:00:00.5Z"),
+         entry("mid", "2024-02-01T00:00:00.123Z"), entry("bad", "not a time")},
+        {{"c1", 2}, {"c2", 0}, {"c3", -1}}, -4);
     EXPECT_EQ(order(store), (QStringList{"new", "mid", "old", "bad"}));
     EXPECT_EQ(store.channelTagCounts(), (ChannelTagCounts{{"c1", 2}}));
     EXPECT_EQ(store.unreadCount(), 0);
