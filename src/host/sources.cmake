@@ -16,3 +16,9 @@ list(APPEND PARLINO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/platform/linux/SystemTrayIcon.cpp
     ${CMAKE_CURRENT_LIST_DIR}/platform/fake/FakeTrayIcon.h
     ${CMAKE_CURRENT_LIST_DIR}/platform/fake/FakeTrayIcon.cpp)
+list(APPEND PARLINO_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/platform/Notifier.h
+    ${CMAKE_CURRENT_LIST_DIR}/platform/linux/FreedesktopNotifier.h
+    ${CMAKE_CURRENT_LIST_DIR}/platform/linux/FreedesktopNotifier.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/platform/fake/FakeNotifier.h
+    ${CMAKE_CURRENT_LIST_DIR}/platform/fake/FakeNotifier.cpp)

@@ -1,17 +1,23 @@
 #include "host/platform/Platform.h"
 
 #include "BuildConfig.h"
+#include "host/platform/fake/FakeNotifier.h"
 #include "host/platform/fake/FakeTrayIcon.h"
+#include "host/platform/linux/FreedesktopNotifier.h"
 #include "host/platform/linux/SystemTrayIcon.h"
 
 namespace parlino::host {
 
+// Only the Linux layers exist. A macOS build needs its own notifier here (user notifications with
+// a permission request and a category carrying the open action); it cannot be built or tested on
+// the Linux build machine, so none is provided yet.
 std::unique_ptr<Platform> Platform::native()
 {
     auto platform = std::make_unique<Platform>();
     platform->tray = std::make_unique<SystemTrayIcon>();
     platform->secrets =
         std::make_unique<service::KeychainSecretStore>(QString::fromLatin1(build::kAppId));
+    platform->notifier = std::make_unique<FreedesktopNotifier>();
     return platform;
 }
 
@@ -20,6 +26,7 @@ std::unique_ptr<Platform> Platform::fake()
     auto platform = std::make_unique<Platform>();
     platform->tray = std::make_unique<FakeTrayIcon>();
     platform->secrets = std::make_unique<service::MemorySecretStore>();
+    platform->notifier = std::make_unique<FakeNotifier>();
     return platform;
 }
 

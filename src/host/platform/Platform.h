@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/platform/Notifier.h"
 #include "host/platform/TrayIcon.h"
 #include "service/SecretStore.h"
 
@@ -13,6 +14,7 @@ struct Platform
 {
     std::unique_ptr<TrayIcon> tray;
     std::unique_ptr<service::SecretStore> secrets;
+    std::unique_ptr<Notifier> notifier;
 
     static std::unique_ptr<Platform> native();
     static std::unique_ptr<Platform> fake();

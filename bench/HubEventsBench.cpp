@@ -1,0 +1,213 @@
+// Hub events applied per second through the router into the stores: new messages into a channel
+// of 10,000 (with and without a list model following it), reaction updates inside it, typing and
+// presence.
+#include "realtime/events/EventReads.h"
+#include "realtime/events/EventTimers.h"
+#include "realtime/events/HubEventRouter.h"
+#include "realtime/events/TypingStore.h"
+#include "realtime/notifications/NotificationStore.h"
+#include "stores/AuthStore.h"
+#include "stores/ConversationStore.h"
+#include "stores/FriendsStore.h"
+#include "stores/MessageListModel.h"
+#include "stores/MessageStore.h"
+#include "stores/ReadStateStore.h"
+#include "stores/ServerStore.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <benchmark/benchmark.h>
+
+using namespace parlino;
+using namespace parlino::realtime;
+
+namespace {
+
+QString uuidLike(int n)
+{
+    return QStringLiteral("6f1c2a4e-%1-4b7d-9c3e-5a8f0b2d%2")
+        .arg(n % 10000, 4, 10, QLatin1Char('0'))
+        .arg(n, 4, 16, QLatin1Char('0'));
+}
+
+const QString kChannel = QStringLiteral("1d7a0c55-8e1b-4c2a-9f3d-0b6e2a7c4d10");
+
+// A NewMessage payload shaped like the service's.
+QJsonObject messagePayload(int n)
+{
+    return QJsonObject{
+        {"id", uuidLike(n)},
+        {"channelId", kChannel},
+        {"authorId", uuidLike(1000000 + n % 12)},
+        {"authorDisplayName", QStringLiteral("Member %1").arg(n % 12)},
+        {"authorUsername", QStringLiteral("member_%1").arg(n % 12)},
+        {"authorAvatarUrl", QJsonValue()},
+        {"content",
+         QStringLiteral("Message %1: did anyone look at the build from this morning?").arg(n)},
+        {"createdAt", QStringLiteral("2024-05-01T10:%1:%2.000Z")
+                          .arg((n / 60) % 60, 2, 10, QLatin1Char('0'))
+                          .arg(n % 60, 2, 10, QLatin1Char('0'))},
+        {"editedAt", QJsonValue()},
+        {"pinnedAt", QJsonValue()},
+        {"isDeleted", false},
+        {"replyTo", QJsonValue()},
+        {"attachments", QJsonArray{}},
+        {"reactions", QJsonArray{}},
+        {"linkPreview", QJsonValue()},
+    };
+}
+
+// Re-reads never happen for the events measured here.
+class NoReads : public EventReads
+{
+public:
+    QCoro::Task<std::optional<service::FriendsOverview>> friendsOverview() override
+    {
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<service::ConversationSummary>> conversationSummary(QString) override
+    {
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<QList<service::Channel>>> loadServerSnapshot(QString) override
+    {
+        co_return std::nullopt;
+    }
+    void markNotificationRead(const QString&) override {}
+};
+
+// The application's stores with a router over them, and a channel of 10,000 messages.
+struct Client
+{
+    Client()
+    {
+        QList<service::ChannelMessage> history;
+        history.reserve(10000);
+        for (int n = 0; n < 10000; ++n)
+            history.append(service::ChannelMessage::fromJson(messagePayload(n)));
+        messages.setMessages(kChannel, history, true, std::nullopt);
+        service::CurrentUser me;
+        me.id = QStringLiteral("own-user");
+        auth.setAuth(me, QStringLiteral("a"), QStringLiteral("r"));
+        QList<service::Member> members;
+        for (int n = 0; n < 1000; ++n) {
+            service::Member m;
+            m.userId = uuidLike(1000000 + n);
+            m.status = QStringLiteral("online");
+            members.append(m);
+        }
+        servers.setMembers(QStringLiteral("server"), members);
+    }
+
+    std::optional<QString> storedUser;
+    state::AuthStorage storage{[](const QString&, const QString&) {},
+                               [this](const QString& json) { storedUser = json; },
+                               [this] { return storedUser; }, [] { return true; }};
+    state::AuthStore auth{storage};
+    state::MessageStore messages;
+    state::ServerStore servers;
+    state::ConversationStore conversations;
+    state::FriendsStore friends;
+    state::ReadStateStore readState;
+    NotificationStore notifications;
+    TypingStore typing;
+    NoReads reads;
+    QtEventTimers timers;
+    HubEventRouter router{HubEventContext{
+        .messages = messages,
+        .servers = servers,
+        .conversations = conversations,
+        .friends = friends,
+        .readState = readState,
+        .auth = auth,
+        .notifications = notifications,
+        .typing = typing,
+        .reads = reads,
+        .timers = timers,
+    }};
+};
+
+void BM_NewMessageInto10k(benchmark::State& state)
+{
+    constexpr int kEvents = 20000;
+    Client client;
+    state::MessageListModel model;
+    if (state.range(0) != 0)
+        model.follow(&client.messages, kChannel);
+    QList<QJsonArray> events;
+    events.reserve(kEvents);
+    for (int n = 0; n < kEvents; ++n)
+        events.append(QJsonArray{messagePayload(10000 + n)});
+    const QString name = QStringLiteral("NewMessage");
+    qsizetype next = 0;
+    for (auto _ : state)
+        client.router.handle(name, events.at(next++));
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(state.range(0) != 0 ? "with model" : "store only");
+    if (client.messages.messageCount(kChannel) != 10000 + state.iterations())
+        state.SkipWithError("messages were not applied");
+}
+BENCHMARK(BM_NewMessageInto10k)->Arg(0)->Arg(1)->Iterations(20000);
+
+void BM_ReactionUpdateIn10k(benchmark::State& state)
+{
+    Client client;
+    const QString name = QStringLiteral("MessageReactionUpdated");
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QJsonArray args{
+            QJsonObject{{"channelId", kChannel},
+                        {"messageId", uuidLike((n * 7919) % 10000)},
+                        {"reactions", QJsonArray{QJsonObject{{"kind", "unicode"},
+                                                             {"unicodeEmoji", "👍"},
+                                                             {"count", n % 5 + 1},
+                                                             {"reactedByCurrentUser", false}}}}}};
+        ++n;
+        state.ResumeTiming();
+        client.router.handle(name, args);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ReactionUpdateIn10k);
+
+void BM_TypingStarted(benchmark::State& state)
+{
+    Client client;
+    const QString name = QStringLiteral("TypingStarted");
+    QList<QJsonArray> events;
+    for (int n = 0; n < 50; ++n)
+        events.append(QJsonArray{QJsonObject{{"channelId", kChannel},
+                                             {"userId", uuidLike(n)},
+                                             {"displayName", QStringLiteral("Member %1").arg(n)}}});
+    qsizetype next = 0;
+    for (auto _ : state)
+        client.router.handle(name, events.at(next++ % events.size()));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TypingStarted);
+
+void BM_PresenceAcross1000Members(benchmark::State& state)
+{
+    Client client;
+    const QString name = QStringLiteral("PresenceChanged");
+    const QJsonArray idle{QJsonObject{{"userId", uuidLike(1000500)}, {"status", "idle"}}};
+    const QJsonArray online{QJsonObject{{"userId", uuidLike(1000500)}, {"status", "online"}}};
+    bool flip = false;
+    for (auto _ : state)
+        client.router.handle(name, (flip = !flip) ? idle : online);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PresenceAcross1000Members);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

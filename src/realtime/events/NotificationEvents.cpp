@@ -1,0 +1,34 @@
+// Live notifications and count snapshots.
+
+#include "realtime/events/EventPayload.h"
+#include "realtime/events/HubEventRouter.h"
+#include "realtime/notifications/NotificationStore.h"
+
+namespace parlino::realtime {
+namespace {
+
+void onNotificationCreated(HubEventRouter& router, const EventPayload& p)
+{
+    const std::optional<ClientNotification> notification =
+        ClientNotification::fromRecord(p.object());
+    // Without an id it could never be marked read or replaced.
+    if (notification && !notification->id.isEmpty())
+        router.incomingNotification(*notification);
+}
+
+void onNotificationCountsUpdated(HubEventRouter& router, const EventPayload& p)
+{
+    router.context().notifications.applyCountsSnapshot(
+        unreadCountFrom(p.object().value(QLatin1String("unreadCount"))),
+        normalizeChannelTagCounts(p.object().value(QLatin1String("channelTagCounts"))));
+}
+
+} // namespace
+
+void addNotificationHandlers(EventHandlerTable& table)
+{
+    table.insert(QStringLiteral("NotificationCreated"), {&onNotificationCreated});
+    table.insert(QStringLiteral("NotificationCountsUpdated"), {&onNotificationCountsUpdated});
+}
+
+} // namespace parlino::realtime

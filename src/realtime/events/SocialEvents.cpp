@@ -1,0 +1,115 @@
+// Presence, profiles, friends and conversation summaries.
+
+#include "realtime/events/EventPayload.h"
+#include "realtime/events/HubEventRouter.h"
+#include "realtime/events/VoiceEventSink.h"
+#include "stores/AuthStore.h"
+#include "stores/ConversationStore.h"
+#include "stores/FriendsStore.h"
+#include "stores/MessageStore.h"
+#include "stores/ServerStore.h"
+
+namespace parlino::realtime {
+namespace {
+
+const QLatin1String kUserId("userId");
+const QLatin1String kStatus("status");
+
+// Statuses outside the four would draw as nothing known; such events are dropped.
+std::optional<QString> presenceStatus(const EventPayload& p)
+{
+    static const QStringList kStatuses{QStringLiteral("online"), QStringLiteral("idle"),
+                                       QStringLiteral("dnd"), QStringLiteral("offline")};
+    const auto status = p.text(kStatus);
+    if (status && kStatuses.contains(*status))
+        return status;
+    return std::nullopt;
+}
+
+void onPresenceChanged(HubEventRouter& router, const EventPayload& p)
+{
+    const auto userId = p.text(kUserId);
+    const auto status = presenceStatus(p);
+    if (userId && status)
+        router.context().servers.updateMemberStatus(*userId, *status);
+}
+
+void onFriendPresenceChanged(HubEventRouter& router, const EventPayload& p)
+{
+    const auto userId = p.text(kUserId);
+    const auto status = presenceStatus(p);
+    if (!userId || !status)
+        return;
+    router.context().friends.updateFriendStatus(*userId, *status);
+    router.context().servers.updateMemberStatus(*userId, *status);
+}
+
+void onUserProfileUpdated(HubEventRouter& router, const EventPayload& p)
+{
+    const auto userId = p.text(kUserId);
+    if (!userId)
+        return;
+    state::ProfilePatch patch;
+    patch.displayName = p.text(QLatin1String("displayName"));
+    if (const auto avatar = p.rawText(QLatin1String("avatarUrl")))
+        patch.avatarUrl = std::optional<QString>(*avatar);
+    else if (p.isNull(QLatin1String("avatarUrl")))
+        patch.avatarUrl = std::optional<QString>();
+    patch.username = p.text(QLatin1String("username"));
+    if (patch.isEmpty())
+        return;
+
+    HubEventContext& c = router.context();
+    if (router.ownId() == *userId)
+        c.auth.updateUser(patch);
+    c.servers.updateMemberProfile(*userId, patch);
+    c.messages.updateAuthorProfile(*userId, patch);
+    c.friends.updateUserProfile(*userId, patch);
+    c.conversations.updateUserProfile(*userId, patch);
+    if (c.voice) {
+        state::ProfilePatch voicePatch = patch;
+        voicePatch.username.reset();
+        if (!voicePatch.isEmpty())
+            c.voice->updateUserProfile(*userId, voicePatch);
+    }
+}
+
+void onFriendshipUpdated(HubEventRouter& router, const EventPayload& p)
+{
+    router.refreshFriendsOverview();
+    if (const auto conversationId = p.text(QLatin1String("directConversationId")))
+        router.refreshConversationSummary(*conversationId);
+}
+
+void onFriendshipRemoved(HubEventRouter& router, const EventPayload& p)
+{
+    if (const auto userId = p.text(kUserId))
+        router.context().friends.removeFriend(*userId);
+    router.refreshFriendsOverview();
+}
+
+void onUserBlockUpdated(HubEventRouter& router, const EventPayload&)
+{
+    router.refreshFriendsOverview();
+}
+
+void onConversationUpdated(HubEventRouter& router, const EventPayload& p)
+{
+    if (const auto conversationId = p.text(QLatin1String("conversationId")))
+        router.refreshConversationSummary(*conversationId);
+}
+
+} // namespace
+
+void addSocialHandlers(EventHandlerTable& table)
+{
+    table.insert(QStringLiteral("PresenceChanged"), {&onPresenceChanged});
+    table.insert(QStringLiteral("FriendPresenceChanged"), {&onFriendPresenceChanged});
+    table.insert(QStringLiteral("UserProfileUpdated"), {&onUserProfileUpdated});
+    table.insert(QStringLiteral("FriendshipUpdated"), {&onFriendshipUpdated, false});
+    table.insert(QStringLiteral("FriendshipRemoved"), {&onFriendshipRemoved, false});
+    table.insert(QStringLiteral("UserBlockUpdated"), {&onUserBlockUpdated, false});
+    table.insert(QStringLiteral("ConversationUpdated"), {&onConversationUpdated});
+}
+
+} // namespace parlino::realtime

@@ -1,0 +1,65 @@
+#include "realtime/notifications/SystemNotificationText.h"
+
+namespace parlino::realtime {
+namespace {
+
+// The operating-system texts are fixed, like the host's own messages.
+const QString kGenericBody = QStringLiteral("Yeni bildirim");
+const QString kDefaultSource = QStringLiteral("Parlino");
+
+QString trimmed(const std::optional<QString>& text)
+{
+    return text ? text->trimmed() : QString();
+}
+
+bool hasText(const std::optional<QString>& text)
+{
+    return text && !text->isEmpty();
+}
+
+} // namespace
+
+QString shortenNotificationBody(const QString& text)
+{
+    const QString collapsed = text.simplified();
+    if (collapsed.isEmpty())
+        return kGenericBody;
+    if (collapsed.size() <= kNotificationBodyLimit)
+        return collapsed;
+    qsizetype keep = kNotificationBodyLimit - 1;
+    // Never split a surrogate pair.
+    if (collapsed.at(keep - 1).isHighSurrogate())
+        --keep;
+    QString cut = collapsed.left(keep);
+    while (!cut.isEmpty() && cut.back().isSpace())
+        cut.chop(1);
+    return cut + QChar(0x2026);
+}
+
+SystemNotificationText composeSystemNotification(const ClientNotification& n)
+{
+    QString source = trimmed(n.conversationName);
+    if (source.isEmpty())
+        source = trimmed(n.serverName);
+    if (source.isEmpty())
+        source = kDefaultSource;
+    const QString actor = trimmed(n.actorDisplayName);
+
+    SystemNotificationText text;
+    text.title = actor.isEmpty() ? source : actor + QStringLiteral(" \u00b7 ") + source;
+
+    QString prefix;
+    if (hasText(n.channelName))
+        prefix = QLatin1Char('#') + *n.channelName + QStringLiteral(": ");
+    else if (hasText(n.conversationName))
+        prefix = *n.conversationName + QStringLiteral(": ");
+    QString content = kGenericBody;
+    if (hasText(n.body))
+        content = *n.body;
+    else if (hasText(n.title))
+        content = *n.title;
+    text.body = shortenNotificationBody(prefix + content);
+    return text;
+}
+
+} // namespace parlino::realtime
