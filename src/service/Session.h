@@ -54,6 +54,19 @@ struct FetchOptions
     bool restartRealtimeOnRefresh = true;
 };
 
+// One refresh request and everyone waiting for it. It settles exactly once, so each waiter is
+// resumed exactly once however many refreshes end in the same turn of the event loop.
+class RefreshFlight : public QObject
+{
+    Q_OBJECT
+public:
+    bool done = false;
+    std::optional<SessionRecord> result;
+
+signals:
+    void settled();
+};
+
 // The signed-in session: its tokens, their renewal (one refresh in flight at a time, shared by
 // every caller) and sign-out. The tokens and the user record are kept together as one record in
 // the keychain, so a crash can never leave the tokens of one session beside the user of another.
@@ -92,11 +105,7 @@ signals:
     void refreshSettled();
 
 private:
-    struct Flight
-    {
-        bool done = false;
-        std::optional<SessionRecord> result;
-    };
+    using Flight = RefreshFlight;
     std::optional<SessionRecord> stored() const;
     QCoro::Task<void> runRefresh(std::shared_ptr<Flight> flight, QString refreshToken);
     QCoro::Task<FetchResponse> send(const FetchRequest& request, const QString& token);

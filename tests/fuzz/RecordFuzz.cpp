@@ -1,6 +1,7 @@
-// libFuzzer entry point over every record reader: whatever the bytes, reading must not crash and
-// a parsed record written back and read again must be the same record.
+// libFuzzer entry point over every record reader and the token expiry reader: whatever the bytes,
+// reading must not crash and a parsed record written back and read again must be the same record.
 
+#include "service/TokenExpiry.h"
 #include "service/records/RecordCatalog.h"
 
 #include <QByteArray>
@@ -28,6 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    // The same bytes as a token: any text must decode to an expiry or to nothing.
+    const QString asToken = QString::fromUtf8(bytes);
+    if (const auto exp = parlino::service::decodeTokenExpiry(asToken))
+        (void)parlino::service::isTokenExpiring(asToken, 60, *exp);
     const QJsonDocument document = QJsonDocument::fromJson(bytes);
     if (document.isObject()) {
         const QJsonObject object = document.object();

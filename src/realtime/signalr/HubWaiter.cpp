@@ -16,7 +16,8 @@ QCoro::Task<HubWaiter::Outcome> HubWaiter::wait()
 {
     if (!m_outcome)
         co_await qCoro(this, &HubWaiter::settled);
-    co_return *m_outcome;
+    // A copy for each waiter: the task's return moves from what it is given.
+    co_return Outcome(*m_outcome);
 }
 
 } // namespace parlino::signalr
