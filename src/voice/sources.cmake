@@ -10,3 +10,12 @@ list(APPEND PARLINO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/SpeakingDetector.h ${CMAKE_CURRENT_LIST_DIR}/SpeakingDetector.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MicrophoneProcessor.h
     ${CMAKE_CURRENT_LIST_DIR}/MicrophoneProcessor.cpp)
+
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/Webrtc.cmake)
+
+list(APPEND PARLINO_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/media/AudioFrameSink.h ${CMAKE_CURRENT_LIST_DIR}/media/AudioFrameSource.h
+    ${CMAKE_CURRENT_LIST_DIR}/media/MediaTypes.h ${CMAKE_CURRENT_LIST_DIR}/media/PlaybackGain.h
+    ${CMAKE_CURRENT_LIST_DIR}/media/MediaEngine.h ${CMAKE_CURRENT_LIST_DIR}/media/PeerSession.h
+    ${CMAKE_CURRENT_LIST_DIR}/media/LocalAudioTrack.h ${CMAKE_CURRENT_LIST_DIR}/media/RemoteAudioTrack.h
+    ${CMAKE_CURRENT_LIST_DIR}/media/ToneSource.h ${CMAKE_CURRENT_LIST_DIR}/media/ToneSource.cpp)
