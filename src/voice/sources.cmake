@@ -19,3 +19,9 @@ list(APPEND PARLINO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/media/MediaEngine.h ${CMAKE_CURRENT_LIST_DIR}/media/PeerSession.h
     ${CMAKE_CURRENT_LIST_DIR}/media/LocalAudioTrack.h ${CMAKE_CURRENT_LIST_DIR}/media/RemoteAudioTrack.h
     ${CMAKE_CURRENT_LIST_DIR}/media/ToneSource.h ${CMAKE_CURRENT_LIST_DIR}/media/ToneSource.cpp)
+
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/LivekitProto.cmake)
+
+list(APPEND PARLINO_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/livekit/SignalUrl.h ${CMAKE_CURRENT_LIST_DIR}/livekit/SignalUrl.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/livekit/SignalClient.h ${CMAKE_CURRENT_LIST_DIR}/livekit/SignalClient.cpp)

@@ -34,8 +34,8 @@ MediaEngine::MediaEngine(Dispatcher dispatcher, Options options)
     static std::once_flag sslOnce;
     std::call_once(sslOnce, [] {
         rtc::InitializeSSL();
-        // libwebrtc logs every state change to stderr by default; keep only its warnings.
-        rtc::LogMessage::LogToDebug(rtc::LS_WARNING);
+        // libwebrtc logs every state change to stderr by default; keep only its errors.
+        rtc::LogMessage::LogToDebug(rtc::LS_ERROR);
     });
 
     m_impl->dispatch = std::move(dispatcher);
