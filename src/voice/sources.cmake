@@ -25,3 +25,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/LivekitProto.cmake)
 list(APPEND PARLINO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/livekit/SignalUrl.h ${CMAKE_CURRENT_LIST_DIR}/livekit/SignalUrl.cpp
     ${CMAKE_CURRENT_LIST_DIR}/livekit/SignalClient.h ${CMAKE_CURRENT_LIST_DIR}/livekit/SignalClient.cpp)
+list(APPEND PARLINO_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/livekit/RoomTypes.h ${CMAKE_CURRENT_LIST_DIR}/livekit/RoomTypes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/livekit/SdpMunging.h ${CMAKE_CURRENT_LIST_DIR}/livekit/SdpMunging.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/livekit/ParticipantRoster.h
+    ${CMAKE_CURRENT_LIST_DIR}/livekit/ParticipantRoster.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/livekit/Room.h ${CMAKE_CURRENT_LIST_DIR}/livekit/Room.cpp)

@@ -98,8 +98,10 @@ private:
 void PeerSession::Impl::OnNegotiationNeededEvent(uint32_t eventId)
 {
     // Checked again on the owner's thread: the event is stale if an operation started since.
-    post([peerRef = peer, eventId](PeerSession::Callbacks& cb) {
-        if (cb.negotiationNeeded && peerRef && peerRef->ShouldFireNegotiationNeededEvent(eventId))
+    // `self` is only used while the callbacks live, and they die before the session does.
+    post([self = this, eventId](PeerSession::Callbacks& cb) {
+        if (cb.negotiationNeeded && self->peer &&
+            self->peer->ShouldFireNegotiationNeededEvent(eventId))
             cb.negotiationNeeded();
     });
 }
@@ -144,10 +146,20 @@ void PeerSession::Impl::OnTrack(rtc::scoped_refptr<webrtc::RtpTransceiverInterfa
     trackImpl->trackId = track->id();
     trackImpl->streamIds = receiver->stream_ids();
     trackImpl->track->AddSink(trackImpl->adapter.get());
-    auto remote = std::make_shared<RemoteAudioTrack>(std::move(trackImpl));
-    post([remote = std::move(remote)](PeerSession::Callbacks& cb) {
-        if (cb.remoteAudioTrack)
-            cb.remoteAudioTrack(remote);
+    {
+        std::lock_guard lock(tracksMutex);
+        arrivedTracks.push_back(std::make_shared<RemoteAudioTrack>(std::move(trackImpl)));
+    }
+    post([self = this](PeerSession::Callbacks& cb) {
+        std::vector<std::shared_ptr<RemoteAudioTrack>> arrived;
+        {
+            std::lock_guard lock(self->tracksMutex);
+            arrived.swap(self->arrivedTracks);
+        }
+        for (auto& arrivedTrack : arrived) {
+            if (cb.remoteAudioTrack)
+                cb.remoteAudioTrack(std::move(arrivedTrack));
+        }
     });
 }
 
@@ -294,6 +306,9 @@ void PeerSession::close()
     if (auto peerRef = std::move(m_impl->peer)) {
         peerRef->Close();
     }
+    // Close() has returned, so the observer is not called again.
+    std::lock_guard lock(m_impl->tracksMutex);
+    m_impl->arrivedTracks.clear();
 }
 
 } // namespace parlino::voice::media

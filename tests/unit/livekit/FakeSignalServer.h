@@ -9,6 +9,7 @@
 #include <QUrlQuery>
 #include <QWebSocket>
 #include <QWebSocketServer>
+#include <functional>
 #include <vector>
 
 namespace parlino::test {
@@ -35,6 +36,10 @@ public:
     bool answerPings = true;
     bool sendJoinResponse = true;
     std::string participantSid = "PA_me";
+    // Fills in the rest of the join response.
+    std::function<void(wire::JoinResponse&)> customizeJoin;
+    // Sees every request as it arrives.
+    std::function<void(const wire::SignalRequest&)> onRequest;
 
     std::vector<QUrl> requestUrls;
     std::vector<wire::SignalRequest> received;
@@ -54,6 +59,8 @@ public:
 
     void send(const wire::SignalResponse& response)
     {
+        if (!m_socket)
+            return;
         const std::string bytes = response.SerializeAsString();
         m_socket->sendBinaryMessage(QByteArray::fromStdString(bytes));
         m_socket->flush();
@@ -88,6 +95,8 @@ private:
             join->mutable_participant()->set_identity("me");
             join->set_ping_interval(pingInterval);
             join->set_ping_timeout(pingTimeout);
+            if (customizeJoin)
+                customizeJoin(*join);
             send(response);
         }
     }
@@ -98,6 +107,8 @@ private:
         if (!request.ParseFromArray(bytes.constData(), static_cast<int>(bytes.size())))
             return;
         received.push_back(request);
+        if (onRequest)
+            onRequest(request);
         if (!answerPings)
             return;
         wire::SignalResponse pong;

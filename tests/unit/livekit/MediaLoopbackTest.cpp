@@ -1,54 +1,25 @@
 // Two peer connections in one process, offer/answer and ICE exchanged directly on loopback: the
 // tone one side sends must arrive, decoded, at the other side's sink.
 
+#include "MediaTestSupport.h"
 #include "TestUtil.h"
-#include "voice/media/AudioFrameSink.h"
 #include "voice/media/LocalAudioTrack.h"
 #include "voice/media/MediaEngine.h"
 #include "voice/media/PeerSession.h"
 #include "voice/media/RemoteAudioTrack.h"
 #include "voice/media/ToneSource.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <atomic>
-#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace parlino::voice;
 using namespace parlino::voice::media;
+using parlino::test::guiDispatcher;
+using parlino::test::kToneRms;
+using parlino::test::LevelSink;
 
 namespace {
 
 constexpr int kConnectTimeoutMs = 30000;
-
-Dispatcher guiDispatcher()
-{
-    return [](std::function<void()> fn) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn),
-                                  Qt::QueuedConnection);
-    };
-}
-
-// Keeps the level of the latest frame; read from the test thread.
-class LevelSink final : public AudioFrameSink
-{
-public:
-    void onAudioFrame(ConstFrameView frame) override
-    {
-        double sum = 0;
-        for (float sample : frame)
-            sum += static_cast<double>(sample) * sample;
-        m_rms.store(std::sqrt(sum / static_cast<double>(frame.size())));
-        m_frames.fetch_add(1);
-    }
-    double rms() const { return m_rms.load(); }
-    int frames() const { return m_frames.load(); }
-
-private:
-    std::atomic<double> m_rms{0};
-    std::atomic<int> m_frames{0};
-};
 
 class MediaLoopbackTest : public ::testing::Test
 {
@@ -122,7 +93,7 @@ protected:
     }
 
     MediaEngine engine{guiDispatcher(), MediaEngine::Options{.allowLoopback = true}};
-    ToneSource tone{440.0, 0.3F};
+    ToneSource tone{440.0, static_cast<float>(parlino::test::kToneAmplitude)};
     ToneSource quieter{660.0, 0.05F};
     LevelSink sink;
     std::unique_ptr<PeerSession> caller;
@@ -133,9 +104,6 @@ protected:
     PeerState calleeState = PeerState::New;
     std::string failure;
 };
-
-// A 0.3 sine has an RMS of about 0.21; Opus keeps it within a few percent.
-constexpr double kToneRms = 0.3 / 1.4142;
 
 TEST_F(MediaLoopbackTest, ToneSentByOnePeerArrivesAtTheOther)
 {

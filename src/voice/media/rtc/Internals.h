@@ -46,6 +46,10 @@ struct PeerSession::Impl final : public webrtc::PeerConnectionObserver
     // Owned on the owner's thread; posted callbacks hold it weakly so none runs after the
     // session is gone.
     std::shared_ptr<PeerSession::Callbacks> callbacks;
+    // Received tracks wait here until the owner's thread picks them up, so that no libwebrtc
+    // object travels inside a posted callback and outlives the engine's threads.
+    std::mutex tracksMutex;
+    std::vector<std::shared_ptr<RemoteAudioTrack>> arrivedTracks;
     // Owner's thread only.
     bool remoteDescriptionRequested = false;
     std::vector<IceCandidate> pendingCandidates;
