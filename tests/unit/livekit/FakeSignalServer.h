@@ -35,6 +35,8 @@ public:
     int pingTimeout = 0;
     bool answerPings = true;
     bool sendJoinResponse = true;
+    // Answer a resume with a leave, as a server that no longer knows the session does.
+    bool refuseResume = false;
     std::string participantSid = "PA_me";
     // Fills in the rest of the join response.
     std::function<void(wire::JoinResponse&)> customizeJoin;
@@ -86,7 +88,10 @@ private:
         const bool reconnect =
             QUrlQuery(url).queryItemValue(QStringLiteral("reconnect")) == QLatin1String("1");
         wire::SignalResponse response;
-        if (reconnect) {
+        if (reconnect && refuseResume) {
+            response.mutable_leave()->set_reason(wire::STATE_MISMATCH);
+            send(response);
+        } else if (reconnect) {
             response.mutable_reconnect()->set_last_message_seq(0);
             send(response);
         } else if (sendJoinResponse) {

@@ -329,6 +329,27 @@ TEST_F(RoomTest, DroppedSignalIsResumedWithTheSessionState)
     }
 }
 
+TEST_F(RoomTest, RefusedResumeDisconnectsTheRoomOnce)
+{
+    QSignalSpy reconnecting(&room, &Room::reconnecting);
+    QSignalSpy disconnected(&room, &Room::disconnected);
+    server.refuseResume = true;
+    ASSERT_TRUE(connectRoom());
+    server.dropConnection();
+    ASSERT_TRUE(waitUntil([&] { return disconnected.count() == 1; }));
+    EXPECT_EQ(reconnecting.count(), 1);
+    EXPECT_EQ(room.state(), Room::State::Disconnected);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(disconnected.count(), 1);
+}
+
+TEST_F(RoomTest, InsecureAddressIsRefusedBeforeConnecting)
+{
+    EXPECT_FALSE(room.connectToRoom(QStringLiteral("ws://media.example.com"), "token"));
+    EXPECT_EQ(room.state(), Room::State::Disconnected);
+    EXPECT_TRUE(server.requestUrls.empty());
+}
+
 TEST_F(RoomTest, ServerLeaveDisconnectsTheRoom)
 {
     QSignalSpy disconnected(&room, &Room::disconnected);
