@@ -142,6 +142,7 @@ void PeerSession::Impl::OnTrack(rtc::scoped_refptr<webrtc::RtpTransceiverInterfa
     auto trackImpl = std::make_unique<RemoteAudioTrack::Impl>();
     trackImpl->track = rtc::scoped_refptr<webrtc::AudioTrackInterface>(
         static_cast<webrtc::AudioTrackInterface*>(track.get()));
+    trackImpl->signalingThread = rtc::Thread::Current();
     trackImpl->adapter = std::make_unique<glue::RemoteSinkAdapter>();
     trackImpl->trackId = track->id();
     trackImpl->streamIds = receiver->stream_ids();

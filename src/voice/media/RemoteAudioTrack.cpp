@@ -31,7 +31,16 @@ void RemoteAudioTrack::setSink(AudioFrameSink* sink)
 
 void RemoteAudioTrack::setVolume(double volume)
 {
-    m_impl->adapter->setVolume(clampPlaybackVolume(volume));
+    const float clamped = clampPlaybackVolume(volume);
+    // The sink sees audio before libwebrtc's own gain, so the adapter scales it; the source's
+    // volume makes the device module's mix agree.
+    m_impl->adapter->setVolume(clamped);
+    if (m_impl->signalingThread) {
+        m_impl->signalingThread->BlockingCall([this, clamped] {
+            if (auto* source = m_impl->track->GetSource())
+                source->SetVolume(clamped);
+        });
+    }
 }
 
 float RemoteAudioTrack::volume() const

@@ -14,6 +14,7 @@
 #include <api/scoped_refptr.h>
 #include <memory>
 #include <mutex>
+#include <rtc_base/thread.h>
 #include <vector>
 
 namespace parlino::voice::media {
@@ -32,6 +33,8 @@ struct LocalAudioTrack::Impl
 
 struct RemoteAudioTrack::Impl
 {
+    // The receiver's volume may only be set there.
+    rtc::Thread* signalingThread = nullptr;
     rtc::scoped_refptr<webrtc::AudioTrackInterface> track;
     std::unique_ptr<glue::RemoteSinkAdapter> adapter;
     std::string trackId;
