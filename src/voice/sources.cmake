@@ -10,3 +10,24 @@ list(APPEND PARLINO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/SpeakingDetector.h ${CMAKE_CURRENT_LIST_DIR}/SpeakingDetector.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MicrophoneProcessor.h
     ${CMAKE_CURRENT_LIST_DIR}/MicrophoneProcessor.cpp)
+
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/Webrtc.cmake)
+
+list(APPEND PARLINO_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/media/AudioFrameSink.h ${CMAKE_CURRENT_LIST_DIR}/media/AudioFrameSource.h
+    ${CMAKE_CURRENT_LIST_DIR}/media/MediaTypes.h ${CMAKE_CURRENT_LIST_DIR}/media/PlaybackGain.h
+    ${CMAKE_CURRENT_LIST_DIR}/media/MediaEngine.h ${CMAKE_CURRENT_LIST_DIR}/media/PeerSession.h
+    ${CMAKE_CURRENT_LIST_DIR}/media/LocalAudioTrack.h ${CMAKE_CURRENT_LIST_DIR}/media/RemoteAudioTrack.h
+    ${CMAKE_CURRENT_LIST_DIR}/media/ToneSource.h ${CMAKE_CURRENT_LIST_DIR}/media/ToneSource.cpp)
+
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/LivekitProto.cmake)
+
+list(APPEND PARLINO_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/livekit/SignalUrl.h ${CMAKE_CURRENT_LIST_DIR}/livekit/SignalUrl.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/livekit/SignalClient.h ${CMAKE_CURRENT_LIST_DIR}/livekit/SignalClient.cpp)
+list(APPEND PARLINO_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/livekit/RoomTypes.h ${CMAKE_CURRENT_LIST_DIR}/livekit/RoomTypes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/livekit/SdpMunging.h ${CMAKE_CURRENT_LIST_DIR}/livekit/SdpMunging.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/livekit/ParticipantRoster.h
+    ${CMAKE_CURRENT_LIST_DIR}/livekit/ParticipantRoster.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/livekit/Room.h ${CMAKE_CURRENT_LIST_DIR}/livekit/Room.cpp)
