@@ -8,6 +8,13 @@ namespace parlino::views {
 namespace {
 AppContext* s_current = nullptr;
 
+realtime::HubClient::Wiring hubWiring(state::ServerStore& servers)
+{
+    realtime::HubClient::Wiring wiring;
+    wiring.servers = &servers;
+    return wiring;
+}
+
 state::AuthStorage authStorageOver(service::Session& session)
 {
     // The tokens and the user record are one keychain record (see Session); each write keeps the
@@ -37,10 +44,29 @@ AppContext::AppContext(service::SecretStore& secrets, QObject* parent)
     , m_session(secrets, m_network)
     , m_api(m_session, m_network)
     , m_auth(authStorageOver(m_session))
+    , m_hub(m_session, m_realtime, hubWiring(m_servers))
+    , m_reads(m_api, {&m_servers, &m_readState, nullptr})
+    , m_router(realtime::HubEventContext{
+          m_messages, m_servers, m_conversations, m_friends, m_readState, m_auth, m_notifications,
+          m_typing, m_reads, m_timers, nullptr, nullptr,
+          [this](const QString& channelId) { m_hub.leaveChannel(channelId); },
+          [this](const QString& serverId) { m_hub.leaveServer(serverId); }, nullptr})
 {
+    // Every hub event goes to the router; the hub keeps the handlers across reconnections.
+    for (const QString& event : m_router.eventNames())
+        m_hub.on(event,
+                 [this, event](const QJsonArray& arguments) { m_router.handle(event, arguments); });
+    m_hub.installSessionHooks();
     m_auth.setStores(
         {&m_messages, &m_servers, &m_readState, &m_friends, &m_conversations, &m_workspace});
-    m_auth.setSignOutSteps({.clearSession = [this] { m_session.clearSession(); }});
+    m_auth.setSignOutSteps({.stopHub = [this]() -> QCoro::Task<> { co_await m_hub.stopSignalR(); },
+                            .clearSession = [this] { m_session.clearSession(); },
+                            .resetRealtime =
+                                [this] {
+                                    m_realtime.reset();
+                                    m_typing.reset();
+                                    m_notifications.reset();
+                                }});
     m_session.reloadInterface = [this] {
         if (restartInterface)
             restartInterface();

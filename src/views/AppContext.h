@@ -1,5 +1,12 @@
 #pragma once
 
+#include "realtime/HubClient.h"
+#include "realtime/RealtimeStore.h"
+#include "realtime/events/EventTimers.h"
+#include "realtime/events/HubEventRouter.h"
+#include "realtime/events/RestEventReads.h"
+#include "realtime/events/TypingStore.h"
+#include "realtime/notifications/NotificationStore.h"
 #include "service/ApiClient.h"
 #include "service/SecretStore.h"
 #include "service/Session.h"
@@ -56,6 +63,11 @@ public:
     state::MemberPopoutStore& memberPopout() { return m_memberPopout; }
     state::ProfileCardStore& profileCard() { return m_profileCard; }
     state::LinkOpenStore& linkOpen() { return m_linkOpen; }
+    realtime::RealtimeStore& realtime() { return m_realtime; }
+    realtime::HubClient& hub() { return m_hub; }
+    realtime::NotificationStore& notifications() { return m_notifications; }
+    realtime::TypingStore& typing() { return m_typing; }
+    realtime::HubEventRouter& hubEvents() { return m_router; }
 
     // Asks the host to rebuild the interface; the host connects this once.
     std::function<void()> restartInterface;
@@ -77,6 +89,13 @@ private:
     state::ProfileCardStore m_profileCard;
     state::LinkOpenStore m_linkOpen;
     state::AuthStore m_auth;
+    realtime::RealtimeStore m_realtime;
+    realtime::HubClient m_hub;
+    realtime::NotificationStore m_notifications;
+    realtime::TypingStore m_typing;
+    realtime::RestEventReads m_reads;
+    realtime::QtEventTimers m_timers;
+    realtime::HubEventRouter m_router;
 };
 
 } // namespace parlino::views

@@ -128,6 +128,7 @@ TEST_F(HostWindowTest, RestartingTheInterfaceDropsItsStateAndKeepsTheWindow)
     host->context()->servers().setServers({server});
 
     // A forced sign-out asks for the restart; several at once restart once.
+    host->context()->session().saveSession({"access", "refresh", QJsonObject{{"id", "u1"}}});
     host->context()->session().forceSignOut();
     host->context()->session().forceSignOut();
     EXPECT_TRUE(waitUntil([&] { return oldRoot.isNull(); }));
@@ -135,4 +136,5 @@ TEST_F(HostWindowTest, RestartingTheInterfaceDropsItsStateAndKeepsTheWindow)
     EXPECT_EQ(window, host->window());
     ASSERT_TRUE(window->rootObject());
     EXPECT_TRUE(host->context()->servers().servers().empty());
+    EXPECT_FALSE(host->context()->session().accessToken());
 }
