@@ -16,10 +16,9 @@ Column {
             Text {
                 text: I18n.t("login.hero.product")
                 color: Theme.accent
-                font.pixelSize: Theme.fontSmall
-                font.weight: Font.Bold
-                font.capitalization: Font.AllUppercase
-                font.letterSpacing: 1.4
+                font.pixelSize: Theme.fontSmall + 1
+                font.weight: Font.DemiBold
+                font.letterSpacing: 0.3
             }
             Text {
                 text: "Parlino"

@@ -15,7 +15,9 @@ Popup {
     focus: true
     anchors.centerIn: parent
     width: Math.min(640, (parent ? parent.width : 640) - 2 * Theme.spacingXl)
-    height: Math.min(implicitHeight, (parent ? parent.height : 600) - 2 * Theme.spacingXl)
+    // As tall as the document needs, up to the window; the sections scroll beyond that.
+    height: Math.min(head.implicitHeight + sections.implicitHeight + 2 * Theme.spacingL
+                     + footer.height + 2, (parent ? parent.height : 600) - 2 * Theme.spacingXl)
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
@@ -42,6 +44,7 @@ Popup {
 
     contentItem: Column {
         spacing: 0
+        clip: true
 
         Column {
             id: head
@@ -85,8 +88,7 @@ Popup {
         ScrollView {
             id: scroller
             width: parent.width
-            height: Math.min(sections.implicitHeight + 2 * Theme.spacingL,
-                             dialog.height - head.height - footer.height - 2)
+            height: Math.max(0, dialog.height - head.implicitHeight - footer.height - 2)
             clip: true
             contentWidth: availableWidth
 

@@ -60,7 +60,7 @@ Rectangle {
 
         Column {
             width: parent.width
-            spacing: Theme.spacingXs
+            spacing: Theme.spacingS
             Text {
                 objectName: "formTitle"
                 width: parent.width

@@ -25,8 +25,8 @@ CheckBox {
             anchors.centerIn: parent
             visible: control.checked
             name: "check"
-            size: 14
-            color: Theme.accentText
+            size: 16
+            color: Theme.background
         }
     }
     contentItem: Text {

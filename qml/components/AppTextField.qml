@@ -24,10 +24,8 @@ Column {
         visible: root.label.length > 0
         text: root.label
         color: field.activeFocus ? Theme.text : Theme.textMuted
-        font.pixelSize: Theme.fontSmall
+        font.pixelSize: Theme.fontSmall + 1
         font.weight: Font.DemiBold
-        font.capitalization: Font.AllUppercase
-        font.letterSpacing: 0.6
     }
     TextField {
         id: field

@@ -8,7 +8,8 @@ Rectangle {
     readonly property color toneColor: tone === "error" ? Theme.danger
                                      : tone === "success" ? Theme.success : Theme.accent
 
-    implicitWidth: Math.min(380, label.implicitWidth + badge.width + 3 * Theme.spacingM + 2)
+    implicitWidth: Math.min(380, Math.ceil(label.implicitWidth) + badge.width + 2 * Theme.spacingM
+                                 + Theme.spacingL + 2)
     implicitHeight: Math.max(48, label.implicitHeight + 2 * Theme.spacingM)
     radius: Theme.radiusM
     color: Theme.surfaceRaised

@@ -30,6 +30,17 @@ SnapService::SnapService(QObject* owner)
     , m_process(new QProcess(this))
 {}
 
+SnapService::~SnapService()
+{
+    if (m_process->state() == QProcess::NotRunning)
+        return;
+    m_process->terminate();
+    if (!m_process->waitForFinished(3000)) {
+        m_process->kill();
+        m_process->waitForFinished(3000);
+    }
+}
+
 SnapService* SnapService::start(QObject* owner)
 {
     const QString program = serviceProgram();

@@ -18,6 +18,8 @@ public:
     // or does not come up; the reason goes to the log.
     static SnapService* start(QObject* owner);
 
+    ~SnapService() override;
+
     QString origin() const { return m_origin; }
 
 private:

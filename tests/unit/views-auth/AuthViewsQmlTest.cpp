@@ -227,7 +227,9 @@ TEST_F(AuthViewsQml, ToastCardsShowTheirMarkAndGoWhenClicked)
     }
 
     auto* middle = find(QStringLiteral("toast_") + failed);
-    ASSERT_TRUE(waitUntil([&] { return middle->width() > 0 && middle->height() > 0; }));
+    // Rendering a frame runs the stack's layout, so the card sits where the pointer will go.
+    window->grabWindow();
+    ASSERT_GT(middle->width(), 0);
     const QPointF centre = middle->mapToScene(QPointF(middle->width() / 2, middle->height() / 2));
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
     ASSERT_TRUE(waitUntil([&] { return toasts.rowCount() == 2; }));
