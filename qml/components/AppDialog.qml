@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 
 // Modal dialog: Escape or a click outside closes it; Enter triggers the primary action.
 Popup {
@@ -17,12 +18,12 @@ Popup {
 
     modal: true
     focus: true
-    anchors.centerIn: Overlay.overlay
+    anchors.centerIn: T.Overlay.overlay
     width: Math.min(460, (parent ? parent.width : 460) - 2 * Theme.spacingXl)
     padding: Theme.spacingXl
     closePolicy: busy ? Popup.NoAutoClose : (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
 
-    Overlay.modal: Rectangle { color: "#b3070a0f" }
+    T.Overlay.modal: Rectangle { color: "#b3070a0f" }
 
     background: Rectangle {
         radius: Theme.radiusL
@@ -41,7 +42,6 @@ Popup {
             color: Theme.accent
             font.pixelSize: Theme.fontSmall
             font.weight: Font.Bold
-            font.capitalization: Font.AllUppercase
             font.letterSpacing: 1.2
         }
         Text {

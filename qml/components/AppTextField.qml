@@ -1,31 +1,36 @@
 import QtQuick
 import QtQuick.Controls.Basic
 
-// Single-line input with a label above and an optional error line below.
+// Single-line input with a label above and a hint or an error line below.
 Column {
     id: root
     property alias text: field.text
     property alias placeholderText: field.placeholderText
     property alias echoMode: field.echoMode
+    property alias maximumLength: field.maximumLength
+    property alias inputMethodHints: field.inputMethodHints
     property alias field: field
     property string label
+    property string hint
     property string error
 
     spacing: Theme.spacingXs
     signal accepted()
+    signal textEdited()
+
+    function focusField() { field.forceActiveFocus(Qt.TabFocusReason); field.selectAll() }
 
     Text {
         visible: root.label.length > 0
         text: root.label
-        color: Theme.textMuted
-        font.pixelSize: Theme.fontSmall
+        color: field.activeFocus ? Theme.text : Theme.textMuted
+        font.pixelSize: Theme.fontSmall + 1
         font.weight: Font.DemiBold
-        font.capitalization: Font.AllUppercase
     }
     TextField {
         id: field
         width: root.width
-        implicitHeight: 40
+        implicitHeight: 42
         color: Theme.text
         placeholderTextColor: Theme.textFaint
         selectionColor: Theme.accentStrong
@@ -33,20 +38,30 @@ Column {
         font.pixelSize: Theme.fontBody
         leftPadding: Theme.spacingM
         rightPadding: Theme.spacingM
+        hoverEnabled: true
+        activeFocusOnTab: true
+        Accessible.name: root.label
+        Accessible.description: root.error.length > 0 ? root.error : root.hint
         onAccepted: root.accepted()
+        onTextEdited: root.textEdited()
+        ToolTip.visible: root.hint.length > 0 && hovered
+        ToolTip.delay: 700
+        ToolTip.text: root.hint
         background: Rectangle {
             radius: Theme.radiusS
-            color: Theme.background
-            border.width: field.activeFocus ? 2 : 1
+            color: field.activeFocus ? Theme.surfaceSunken : Theme.background
+            border.width: field.activeFocus || root.error.length > 0 ? 2 : 1
             border.color: root.error.length > 0 ? Theme.danger
-                        : field.activeFocus ? Theme.focusRing : Theme.border
+                        : field.activeFocus ? Theme.focusRing
+                        : field.hovered ? Theme.borderStrong : Theme.border
+            Behavior on border.color { ColorAnimation { duration: 120 } }
         }
     }
     Text {
-        visible: root.error.length > 0
+        visible: text.length > 0
         width: root.width
-        text: root.error
-        color: Theme.danger
+        text: root.error.length > 0 ? root.error : root.hint
+        color: root.error.length > 0 ? Theme.danger : Theme.textFaint
         font.pixelSize: Theme.fontSmall
         wrapMode: Text.WordWrap
     }

@@ -1,30 +1,42 @@
 import QtQuick
 
-// One notice card; tone "error" or "info".
+// One notice card: "success", "error" or "info", marked "OK", "!" or "i".
 Rectangle {
     id: toast
     property string message
     property string tone: "info"
+    readonly property color toneColor: tone === "error" ? Theme.danger
+                                     : tone === "success" ? Theme.success : Theme.accent
 
-    width: Math.min(380, implicitWidth)
-    implicitWidth: label.implicitWidth + 2 * Theme.spacingL + 12
-    implicitHeight: Math.max(44, label.implicitHeight + 2 * Theme.spacingM)
+    implicitWidth: Math.min(380, Math.ceil(label.implicitWidth) + badge.width + 2 * Theme.spacingM
+                                 + Theme.spacingL + 2)
+    implicitHeight: Math.max(48, label.implicitHeight + 2 * Theme.spacingM)
     radius: Theme.radiusM
     color: Theme.surfaceRaised
-    border.color: tone === "error" ? Theme.danger : Theme.border
+    border.color: Qt.rgba(toneColor.r, toneColor.g, toneColor.b, 0.45)
     Accessible.role: Accessible.AlertMessage
     Accessible.name: message
 
     Rectangle {
-        width: 4
-        radius: 2
-        anchors { left: parent.left; top: parent.top; bottom: parent.bottom; margins: 8 }
-        color: toast.tone === "error" ? Theme.danger : Theme.accent
+        id: badge
+        width: 26
+        height: 26
+        radius: 13
+        anchors { left: parent.left; leftMargin: Theme.spacingM; verticalCenter: parent.verticalCenter }
+        color: Qt.rgba(toast.toneColor.r, toast.toneColor.g, toast.toneColor.b, 0.16)
+        Text {
+            objectName: "toastIcon"
+            anchors.centerIn: parent
+            text: toast.tone === "success" ? "OK" : toast.tone === "error" ? "!" : "i"
+            color: toast.toneColor
+            font.pixelSize: toast.tone === "success" ? 10 : Theme.fontBody
+            font.weight: Font.Bold
+        }
     }
     Text {
         id: label
-        anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter
-                  leftMargin: Theme.spacingL + 6; rightMargin: Theme.spacingL }
+        anchors { left: badge.right; right: parent.right; verticalCenter: parent.verticalCenter
+                  leftMargin: Theme.spacingM; rightMargin: Theme.spacingL }
         text: toast.message
         color: Theme.text
         font.pixelSize: Theme.fontBody

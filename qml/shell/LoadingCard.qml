@@ -27,7 +27,6 @@ Rectangle {
             color: Theme.accent
             font.pixelSize: Theme.fontSmall
             font.weight: Font.Bold
-            font.capitalization: Font.AllUppercase
             font.letterSpacing: 1.2
         }
         Text {

@@ -1,7 +1,8 @@
 import QtQuick
 import Parlino
 
-// The root of the main window: title bar over the active page.
+// The root of the main window: the title bar, then the stage (sign-in view or workspace), with
+// the toasts over everything.
 Rectangle {
     id: root
     objectName: "root"
@@ -12,13 +13,34 @@ Rectangle {
     TitleBar {
         id: titleBar
         anchors { left: parent.left; right: parent.right; top: parent.top }
+        z: 1
     }
 
     Item {
-        id: page
-        objectName: "page"
+        id: stage
+        objectName: App.authenticated ? "appStage" : "loginStage"
         anchors { left: parent.left; right: parent.right; top: titleBar.bottom; bottom: parent.bottom }
 
-        LoadingCard { anchors.centerIn: parent }
+        Loader {
+            id: stageLoader
+            objectName: "stageLoader"
+            anchors.fill: parent
+            sourceComponent: App.authenticated ? workspacePage : signInView
+        }
+    }
+
+    Component {
+        id: workspacePage
+        WorkspacePage {}
+    }
+    Component {
+        id: signInView
+        SignInView {}
+    }
+
+    ToastStack {
+        anchors { right: parent.right; bottom: parent.bottom; margins: Theme.spacingL }
+        width: Math.min(380, parent.width - 2 * Theme.spacingL)
+        z: 2
     }
 }

@@ -1,6 +1,8 @@
 #include "views/SnapRegistry.h"
 
 #include "host/MainWindow.h"
+#include "views/auth/AuthSnaps.h"
+#include "views/shell/ShellSnaps.h"
 
 namespace parlino::views {
 
@@ -19,6 +21,8 @@ SnapRegistry::SnapRegistry()
                 return nullptr;
             return window;
         });
+    registerShellSnaps(*this);
+    registerAuthSnaps(*this);
 }
 
 void SnapRegistry::add(const QString& name, const QString& description, Factory factory)
