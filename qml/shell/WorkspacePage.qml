@@ -49,9 +49,10 @@ Item {
             // Heights of the stacked layouts; the centre keeps most of the screen.
             readonly property int sideBelow: 280
             readonly property int topRow: Math.max(360, view - sideBelow - page.gap)
-            readonly property int centreTall: Math.max(380, view - 96)
-            readonly property int membersTall: 220
-            readonly property int channelsTall: 420
+            // Stacked, the centre leaves room for the next panel's edge as a cue to scroll.
+            readonly property int centreTall: Math.max(360, view - 72)
+            readonly property int membersTall: 160
+            readonly property int channelsTall: Math.max(420, view)
             height: page.columns === "three" ? view
                   : page.columns === "two" ? topRow + page.gap + sideBelow
                   : centreTall + membersTall + channelsTall + 2 * page.gap

@@ -19,7 +19,7 @@ Rectangle {
         spacing: Theme.spacingS
 
         Rectangle {
-            visible: panel.iconName.length > 0
+            visible: panel.iconName.length > 0 && panel.height >= 220
             width: 40; height: 40; radius: 20
             color: Theme.surfaceRaised
             border.color: Theme.border

@@ -54,6 +54,13 @@ std::optional<DemoService> startDemoService(QObject* owner)
         return std::nullopt;
     }
     auto* process = new QProcess(owner);
+    // Stopped before the owner's children go, so the service never outlives the window.
+    QObject::connect(owner, &QObject::destroyed, process, [process] {
+        process->terminate();
+        if (!process->waitForFinished(3000))
+            process->kill();
+        process->waitForFinished(3000);
+    });
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->start(path, {"--port", "0", "--seed", "demo"});
     static const QRegularExpression listening("listening on (http://127\\.0\\.0\\.1:\\d+)");
