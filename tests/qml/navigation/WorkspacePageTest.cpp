@@ -15,6 +15,7 @@
 #include "state/SettingsStore.h"
 #include "stores/ServerListModel.h"
 #include "views/AppContext.h"
+#include "views/workspace/WorkspaceLinks.h"
 #include "views/workspace/WorkspaceModel.h"
 
 #include <QJsonArray>
@@ -89,13 +90,17 @@ protected:
 
     void TearDown() override
     {
+        views::workspaceLinks() = {};
         m_window.reset();
         m_engine.reset();
         m_app.reset();
         m_service.reset();
         i18n::setSystemLanguageSource({});
-        EXPECT_TRUE(m_warnings.warnings().isEmpty())
-            << m_warnings.warnings().join('\n').toStdString();
+        // QML must run clean; the workspace's own diagnostic lines are expected where a test
+        // makes the service fail.
+        QStringList qmlWarnings = m_warnings.warnings();
+        qmlWarnings.removeIf([](const QString& line) { return line.startsWith("[app] "); });
+        EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join('\n').toStdString();
     }
 
     void signIn(const QString& identifier)
@@ -241,6 +246,50 @@ TEST_F(WorkspacePageTest, LoadsTheDemoWorkspaceWithTheFirstServerSelected)
     EXPECT_EQ(item("stageChannelName")->property("text").toString(), "general");
     // Friends and conversations were loaded beside the servers.
     EXPECT_FALSE(m_app->friends().friends().isEmpty());
+    EXPECT_EQ(m_app->conversations().summaries().size(), 2);
+}
+
+int g_hubStarts = 0;
+QStringList g_joinedServers;
+
+void watchHubLinks()
+{
+    g_hubStarts = 0;
+    g_joinedServers.clear();
+    views::workspaceLinks().startRealtime = []() -> QCoro::Task<> {
+        ++g_hubStarts;
+        co_return;
+    };
+    views::workspaceLinks().joinServer = [](const QString& id) { g_joinedServers << id; };
+}
+
+TEST_F(WorkspacePageTest, TheHubStartsOnceAfterTheServersAndJoinsTheSelectedServer)
+{
+    watchHubLinks();
+    signIn("demo");
+    openPage();
+    ASSERT_TRUE(waitUntil([&] { return stageShows("general"); }));
+    EXPECT_EQ(g_hubStarts, 1);
+    EXPECT_EQ(g_joinedServers, QStringList{serverIdNamed("Parlino Lounge")});
+}
+
+TEST_F(WorkspacePageTest, AFailedServerListOpensEmptyWithoutStartingTheHub)
+{
+    watchHubLinks();
+    const auto injected =
+        m_service->control("POST", "/control/inject",
+                           QJsonObject{{"path", "/api/servers"},
+                                       {"method", "GET"},
+                                       {"status", 500},
+                                       {"body", QJsonObject{{"code", "server.unavailable"}}}});
+    ASSERT_LT(injected.status, 300);
+    signIn("demo");
+    openPage();
+
+    EXPECT_TRUE(m_app->servers().servers().isEmpty());
+    EXPECT_EQ(g_hubStarts, 0);
+    EXPECT_EQ(m_model->stage(), "empty");
+    // The other loads went ahead.
     EXPECT_EQ(m_app->conversations().summaries().size(), 2);
 }
 
