@@ -1,10 +1,194 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Parlino
 
-// The signed-in workspace. Until its columns arrive it shows the loading card.
+// The signed-in workspace: three columns over the bottom rail. Above 1380 px the side columns are
+// 238 and 252 px; up to 1380 px 272 and 300 px; up to 1200 px two columns with the channel sidebar
+// below; up to 960 px one scrolling column (centre, members, channels).
 Item {
     id: page
     objectName: "workspacePage"
+    property alias model: workspace
 
-    LoadingCard { anchors.centerIn: parent }
+    readonly property string columns: width > 1200 ? "three" : width > 960 ? "two" : "one"
+    readonly property int leftWidth: columns === "two" ? 252 : width > 1380 ? 238 : 272
+    readonly property int rightWidth: width > 1380 ? 252 : 300
+    readonly property int gap: Theme.spacingS
+    readonly property bool serverSpace: workspace.workspace === "server"
+
+    function openAddServer() { addServer.openDialog() }
+
+    WorkspaceModel {
+        id: workspace
+        app: App
+        Component.onCompleted: start()
+        onToast: (type, message) => toasts.show(type, message)
+    }
+
+    LoadingCard {
+        visible: workspace.loading
+        anchors.centerIn: parent
+    }
+
+    Flickable {
+        id: scroller
+        visible: !workspace.loading
+        anchors { left: parent.left; right: parent.right; top: parent.top; bottom: rail.top
+                  margins: page.gap; bottomMargin: page.gap }
+        clip: true
+        contentWidth: width
+        contentHeight: grid.height
+        interactive: contentHeight > height
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+        Item {
+            id: grid
+            width: scroller.width
+            readonly property int view: scroller.height
+            // Heights of the stacked layouts; the centre keeps most of the screen.
+            readonly property int sideBelow: 280
+            readonly property int topRow: Math.max(360, view - sideBelow - page.gap)
+            // Stacked, the centre leaves room for the next panel's edge as a cue to scroll.
+            readonly property int centreTall: Math.max(360, view - 72)
+            readonly property int membersTall: 160
+            readonly property int channelsTall: Math.max(420, view)
+            height: page.columns === "three" ? view
+                  : page.columns === "two" ? topRow + page.gap + sideBelow
+                  : centreTall + membersTall + channelsTall + 2 * page.gap
+
+            // Left column: member list of the active server, or the conversation list.
+            Loader {
+                id: leftColumn
+                objectName: "leftColumn"
+                x: 0
+                y: page.columns === "one" ? grid.centreTall + page.gap : 0
+                width: page.columns === "one" ? grid.width : page.leftWidth
+                height: page.columns === "three" ? grid.height
+                      : page.columns === "two" ? grid.topRow : grid.membersTall
+                sourceComponent: page.serverSpace ? memberPlaceholder : conversationsPlaceholder
+            }
+
+            // Centre: the channel stage, or the direct-message view.
+            Loader {
+                id: centre
+                objectName: "centreColumn"
+                x: page.columns === "one" ? 0 : page.leftWidth + page.gap
+                y: 0
+                width: page.columns === "one" ? grid.width
+                     : page.columns === "two" ? grid.width - page.leftWidth - page.gap
+                     : grid.width - page.leftWidth - page.rightWidth - 2 * page.gap
+                height: page.columns === "three" ? grid.height
+                      : page.columns === "two" ? grid.topRow : grid.centreTall
+                sourceComponent: page.serverSpace ? stageView : directPlaceholder
+            }
+
+            // Right column: channel sidebar of the active server, or friends and requests.
+            Loader {
+                id: rightColumn
+                objectName: "rightColumn"
+                x: page.columns === "three" ? grid.width - page.rightWidth : 0
+                y: page.columns === "three" ? 0
+                 : page.columns === "two" ? grid.topRow + page.gap
+                 : grid.centreTall + grid.membersTall + 2 * page.gap
+                width: page.columns === "three" ? page.rightWidth : grid.width
+                height: page.columns === "three" ? grid.height
+                      : page.columns === "two" ? grid.sideBelow : grid.channelsTall
+                sourceComponent: !page.serverSpace ? friendsPlaceholder
+                               : workspace.hasActiveServer ? sidebarView : channelPlaceholder
+            }
+        }
+    }
+
+    BottomRail {
+        id: rail
+        visible: !workspace.loading
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom
+                  margins: page.gap }
+        model: workspace
+        leftWidth: page.columns === "one" ? 150 : page.leftWidth
+        rightWidth: page.columns === "one" ? 220 : page.rightWidth
+        onAddServerRequested: addServer.openDialog()
+        onManageRequested: (serverId) => manage.openFor(serverId, "rail")
+    }
+
+    Component {
+        id: stageView
+        ChannelStage {
+            model: workspace
+            onAddServerRequested: addServer.openDialog()
+        }
+    }
+    Component {
+        id: sidebarView
+        ChannelSidebar {
+            model: workspace
+            onManageRequested: (serverId) => manage.openFor(serverId, "sidebar")
+        }
+    }
+    Component {
+        id: memberPlaceholder
+        PanelPlaceholder {
+            objectName: "memberPlaceholder"
+            iconName: "users"
+            title: I18n.t("app.page.memberPlaceholder.title")
+            body: I18n.t("app.page.memberPlaceholder.body")
+        }
+    }
+    Component {
+        id: channelPlaceholder
+        PanelPlaceholder {
+            objectName: "channelPlaceholder"
+            iconName: "hash"
+            kicker: I18n.t("app.page.channelPlaceholder.kicker")
+            title: I18n.t("app.page.channelPlaceholder.title")
+            body: I18n.t("app.page.channelPlaceholder.body")
+        }
+    }
+    Component {
+        id: conversationsPlaceholder
+        PanelPlaceholder {
+            objectName: "conversationsPlaceholder"
+            iconName: "message"
+            kicker: I18n.t("social.inbox.kicker")
+            title: I18n.t("social.inbox.title")
+            body: I18n.t("social.inbox.emptySubtitle")
+        }
+    }
+    Component {
+        id: directPlaceholder
+        PanelPlaceholder {
+            objectName: "directPlaceholder"
+            kicker: I18n.t("social.conversationCenter.emptyKicker")
+            title: I18n.t("social.conversationCenter.emptyTitle")
+            body: I18n.t("social.conversationCenter.emptyBody")
+        }
+    }
+    Component {
+        id: friendsPlaceholder
+        PanelPlaceholder {
+            objectName: "friendsPlaceholder"
+            iconName: "user"
+            kicker: I18n.t("social.friendsSidebar.kicker")
+            title: I18n.t("social.friendsSidebar.title")
+            body: I18n.t("social.friendsSidebar.emptySubtitle")
+        }
+    }
+
+    AddServerModal {
+        id: addServer
+        workspace: workspace
+    }
+
+    ServerManageDialog {
+        id: manage
+        workspace: workspace
+    }
+
+    WorkspaceToasts {
+        id: toasts
+        anchors { right: parent.right; bottom: rail.top; margins: Theme.spacingL }
+        width: Math.min(380, page.width - 2 * Theme.spacingL)
+        z: 10
+    }
 }

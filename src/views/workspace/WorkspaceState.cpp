@@ -1,0 +1,214 @@
+// What the workspace page shows, derived from the stores: the active server and its menus, the
+// stage, the badges and the channel tree.
+
+#include "i18n/Dictionary.h"
+#include "state/permissions/PermissionChecks.h"
+#include "views/navigation/NavText.h"
+#include "views/workspace/WorkspaceLinks.h"
+#include "views/workspace/WorkspaceModel.h"
+
+#include <algorithm>
+
+namespace parlino::views {
+
+using namespace parlino::service;
+using state::Permission;
+using state::Workspace;
+
+namespace {
+QString userId(AppContext* app)
+{
+    const auto& user = app->auth().user();
+    return user ? user->id : QString();
+}
+} // namespace
+
+QString WorkspaceModel::workspace() const
+{
+    const bool friends = m_app && m_app->workspace().activeWorkspace() == Workspace::Friends;
+    return friends ? QStringLiteral("friends") : QStringLiteral("server");
+}
+
+const Server* WorkspaceModel::activeServerRecord() const
+{
+    if (!m_app)
+        return nullptr;
+    const auto id = m_app->servers().activeServerId();
+    return id ? m_app->servers().server(*id) : nullptr;
+}
+
+std::optional<Channel> WorkspaceModel::channel(const QString& channelId) const
+{
+    const Server* server = activeServerRecord();
+    if (!server)
+        return std::nullopt;
+    for (const Channel& channel : m_app->servers().channels(server->id)) {
+        if (channel.id == channelId)
+            return channel;
+    }
+    return std::nullopt;
+}
+
+QVariantMap WorkspaceModel::serverInfo(const QString& serverId) const
+{
+    const Server* server = m_app ? m_app->servers().server(serverId) : nullptr;
+    if (!server)
+        return {};
+    const QString me = userId(m_app);
+    const bool owner = state::isServerOwner(server, me);
+    const auto has = [&](Permission p) { return state::hasServerPermission(server, p, me); };
+    const auto listed = [&](Permission p) {
+        return state::holds(server->currentUserPermissions, p);
+    };
+    return {
+        {"id", server->id},
+        {"name", server->name},
+        {"initials", serverInitials(server->name)},
+        {"iconUrl", server->iconUrl.value_or(QString())},
+        {"backgroundUrl", server->backgroundUrl.value_or(QString())},
+        {"memberCount", server->memberCount},
+        {"isOwner", owner},
+        // The rail's menu reads the list itself; the sidebar's menu also honours Administrator.
+        {"railSettings",
+         owner || listed(Permission::ManageServerSettings) || listed(Permission::ManageRoles)},
+        {"sidebarSettings", owner || has(Permission::ManageServerSettings) ||
+                                has(Permission::ManageRoles) || has(Permission::ManageInvites)},
+        {"canCreateInvite", has(Permission::CreateInvites)},
+        {"canCreateChannels", has(Permission::CreateChannels)},
+    };
+}
+
+QVariantMap WorkspaceModel::activeServer() const
+{
+    const Server* server = activeServerRecord();
+    return server ? serverInfo(server->id) : QVariantMap{};
+}
+
+QString WorkspaceModel::stage() const
+{
+    const Server* server = activeServerRecord();
+    if (!server)
+        return QStringLiteral("empty");
+    const auto& store = m_app->servers();
+    if (const auto id = store.activeChannelId()) {
+        if (const auto active = channel(*id)) {
+            if (active->type == QLatin1String("voice"))
+                return QStringLiteral("voice");
+            return QStringLiteral("text");
+        }
+    }
+    if (const auto id = store.activeTextChannelId(); id && channel(*id))
+        return QStringLiteral("text");
+    return QStringLiteral("waiting");
+}
+
+QVariantMap WorkspaceModel::stageChannel() const
+{
+    const QString shown = stage();
+    if (shown != QLatin1String("text") && shown != QLatin1String("voice"))
+        return {};
+    const auto& store = m_app->servers();
+    std::optional<Channel> picked;
+    if (const auto id = store.activeChannelId())
+        picked = channel(*id);
+    if ((!picked || (shown == QLatin1String("text") && picked->type == QLatin1String("voice"))) &&
+        store.activeTextChannelId())
+        picked = channel(*store.activeTextChannelId());
+    if (!picked)
+        return {};
+    return {{"id", picked->id},
+            {"name", picked->name},
+            {"type", picked->type},
+            {"topic", picked->topic.value_or(QString())}};
+}
+
+QString WorkspaceModel::focusText() const
+{
+    if (const Server* server = activeServerRecord()) {
+        for (const Channel& channel : m_app->servers().channels(server->id)) {
+            if (channel.type != QLatin1String("voice") && channel.topic &&
+                !channel.topic->isEmpty())
+                return *channel.topic;
+        }
+    }
+    return i18n::translate(QStringLiteral("app.page.serverFocusDefault"));
+}
+
+QString WorkspaceModel::homeBadge() const
+{
+    QList<int> counts;
+    if (m_app) {
+        for (const Server& server : m_app->servers().servers()) {
+            for (const Channel& channel : m_app->servers().channels(server.id)) {
+                if (channel.type != QLatin1String("voice"))
+                    counts.append(m_app->readState().count(channel.id));
+            }
+        }
+    }
+    return countBadge(homeBadgeCount(m_counts.unreadCount(), counts));
+}
+
+int WorkspaceModel::serverCount() const
+{
+    return m_app ? int(m_app->servers().servers().size()) : 0;
+}
+
+QVariantMap WorkspaceModel::user() const
+{
+    if (!m_app || !m_app->auth().user())
+        return {};
+    const CurrentUser& user = *m_app->auth().user();
+    const QString name = user.displayName.isEmpty() ? user.username : user.displayName;
+    return {{"id", user.id},
+            {"displayName", name},
+            {"username", user.username},
+            {"initial", name.left(1).toUpper()},
+            {"avatarUrl", user.avatarUrl.value_or(QString())},
+            {"status", user.status.isEmpty() ? QStringLiteral("online") : user.status}};
+}
+
+void WorkspaceModel::rebuildChannelTree()
+{
+    const Server* server = activeServerRecord();
+    if (!server) {
+        m_channelTree->setInput({});
+        return;
+    }
+    auto& store = m_app->servers();
+    const QString serverId = server->id;
+    ChannelTreeInput input;
+    input.categories = store.categories(serverId);
+    input.channels = store.channels(serverId);
+    input.activeChannelId = store.activeChannelId();
+    if (workspaceLinks().activeVoiceChannelId)
+        input.voiceChannelId = workspaceLinks().activeVoiceChannelId();
+    QPointer<AppContext> app = m_app;
+    input.unreadCount = [app](const QString& id) { return app ? app->readState().count(id) : 0; };
+    input.mentionCount = [this](const QString& id) { return m_counts.channelTagCount(id); };
+    const QList<Member> members = store.members(serverId);
+    const auto self = m_app->auth().user();
+    input.occupants = [this, members, self](const QString& channelId) {
+        QList<VoiceOccupant> occupants;
+        for (const VoiceParticipant& participant : m_voice.channel(channelId)) {
+            VoiceOccupant occupant;
+            occupant.userId = participant.userId;
+            occupant.displayName = participant.displayName;
+            const auto member = std::find_if(members.begin(), members.end(), [&](const Member& m) {
+                return m.userId == participant.userId;
+            });
+            occupant.isMember = member != members.end();
+            occupant.isBot = occupant.isMember && member->isBot;
+            if (participant.avatarUrl)
+                occupant.avatarUrl = *participant.avatarUrl;
+            else if (occupant.isMember && member->avatarUrl)
+                occupant.avatarUrl = *member->avatarUrl;
+            else if (self && self->id == participant.userId && self->avatarUrl)
+                occupant.avatarUrl = *self->avatarUrl;
+            occupants.append(occupant);
+        }
+        return occupants;
+    };
+    m_channelTree->setInput(std::move(input));
+}
+
+} // namespace parlino::views
