@@ -111,8 +111,8 @@ QCoro::Task<std::optional<SessionRecord>> Session::refreshSession(bool restartRe
         flight = m_flight = std::make_shared<Flight>();
         m_refreshTask.emplace(runRefresh(flight, *token));
     }
-    if (!flight->done)
-        co_await qCoro(flight.get(), &RefreshFlight::settled);
+    while (!flight->done)
+        co_await qCoro(this, &Session::refreshSettled);
     // A copy for each caller: QCoro moves from a co_returned non-const lvalue, which would hand
     // the first caller the shared result and every later one an emptied record.
     co_return std::optional<SessionRecord>(flight->result);
@@ -147,7 +147,6 @@ QCoro::Task<void> Session::runRefresh(std::shared_ptr<Flight> flight, QString to
     flight->done = true;
     if (m_flight == flight)
         m_flight.reset();
-    emit flight->settled();
     emit refreshSettled();
 }
 

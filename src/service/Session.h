@@ -54,19 +54,6 @@ struct FetchOptions
     bool restartRealtimeOnRefresh = true;
 };
 
-// One refresh request and everyone waiting for it. It settles exactly once, so each waiter is
-// resumed exactly once however many refreshes end in the same turn of the event loop.
-class RefreshFlight : public QObject
-{
-    Q_OBJECT
-public:
-    bool done = false;
-    std::optional<SessionRecord> result;
-
-signals:
-    void settled();
-};
-
 // The signed-in session: its tokens, their renewal (one refresh in flight at a time, shared by
 // every caller) and sign-out. The tokens and the user record are kept together as one record in
 // the keychain, so a crash can never leave the tokens of one session beside the user of another.
@@ -105,7 +92,11 @@ signals:
     void refreshSettled();
 
 private:
-    using Flight = RefreshFlight;
+    struct Flight
+    {
+        bool done = false;
+        std::optional<SessionRecord> result;
+    };
     std::optional<SessionRecord> stored() const;
     QCoro::Task<void> runRefresh(std::shared_ptr<Flight> flight, QString refreshToken);
     QCoro::Task<FetchResponse> send(const FetchRequest& request, const QString& token);
