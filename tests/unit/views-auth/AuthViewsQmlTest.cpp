@@ -8,9 +8,10 @@
 #include "views/auth/SignInViewModel.h"
 #include "views/shell/ToastStore.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QQuickItem>
-#include <QTest>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
@@ -57,7 +58,7 @@ protected:
         window->resize(1280, 800);
         window->show();
         window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(waitUntil([&] { return window->isExposed(); }));
     }
     QQuickItem* find(const QString& name) const { return findItem(window->contentItem(), name); }
     QQuickItem* find(const char* name) const { return find(QString::fromLatin1(name)); }
@@ -78,16 +79,33 @@ protected:
         }
         return {};
     }
-    // QTest types into widgets only; a window takes the characters one by one.
-    void type(const QString& text)
+    // Key and pointer events go to the window directly: QTest's window helpers treat the
+    // application as a widget one, which this test's is not.
+    void key(Qt::Key code, const QString& text = {})
     {
-        for (QChar c : text)
-            QTest::keyClick(window.get(), c.toLatin1());
+        QKeyEvent down(QEvent::KeyPress, code, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(window.get(), &down);
+        QKeyEvent up(QEvent::KeyRelease, code, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(window.get(), &up);
         QCoreApplication::processEvents();
     }
-    void press(Qt::Key key)
+    void type(const QString& text)
     {
-        QTest::keyClick(window.get(), key);
+        for (QChar c : text) {
+            const QChar upper = c.toUpper();
+            key(upper.isLetterOrNumber() ? Qt::Key(upper.unicode()) : Qt::Key_unknown, QString(c));
+        }
+    }
+    void press(Qt::Key code) { key(code); }
+    void click(const QPointF& scenePos)
+    {
+        const QPointF global = window->mapToGlobal(scenePos);
+        QMouseEvent down(QEvent::MouseButtonPress, scenePos, scenePos, global, Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, scenePos, scenePos, global, Qt::LeftButton,
+                       Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &up);
         QCoreApplication::processEvents();
     }
 
@@ -231,7 +249,7 @@ TEST_F(AuthViewsQml, ToastCardsShowTheirMarkAndGoWhenClicked)
     window->grabWindow();
     ASSERT_GT(middle->width(), 0);
     const QPointF centre = middle->mapToScene(QPointF(middle->width() / 2, middle->height() / 2));
-    QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+    click(centre);
     ASSERT_TRUE(waitUntil([&] { return toasts.rowCount() == 2; }));
     EXPECT_EQ(toasts.toasts().at(0).id, ok);
     EXPECT_EQ(toasts.toasts().at(1).id, note);
