@@ -8,6 +8,8 @@
 #include "views/auth/SignInViewModel.h"
 #include "views/shell/ToastStore.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -143,11 +145,27 @@ TEST_F(AuthViewsQml, RootFollowsTheSessionWithoutWarnings)
     QCoreApplication::processEvents();
     EXPECT_FALSE(find("heroPanel")->isVisible()) << "narrow windows show the form alone";
 
-    service::CurrentUser user;
-    user.id = QStringLiteral("u-1");
-    user.username = QStringLiteral("alex");
-    context->auth().setAuth(user, QStringLiteral("access"), QStringLiteral("refresh"));
+    // A real account (with no servers yet), so that the workspace's start-up load succeeds and
+    // ends before the sign-out.
+    const auto answer = service().service(
+        "POST", QStringLiteral("/api/auth/register"),
+        QJsonObject{
+            {"username", "rootview"},
+            {"email", "rootview@example.com"},
+            {"password", "correct-horse-battery"},
+            {"acceptedLegalDocuments",
+             QJsonArray{QJsonObject{{"slug", "terms-of-service"}, {"version", "2026-01-01"}},
+                        QJsonObject{{"slug", "privacy-policy"}, {"version", "2026-01-01"}}}}});
+    ASSERT_EQ(answer.status, 200) << answer.json.toObject().value("code").toString().toStdString();
+    const auto session = service::SessionResponse::fromJson(answer.json);
+    context->auth().setAuth(session.user, session.accessToken, session.refreshToken);
     ASSERT_TRUE(waitUntil([&] { return find("workspacePage") != nullptr; }));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QQuickItem* loading = findItem(find("workspacePage"), QStringLiteral("loadingCard"));
+            return loading && !loading->isVisible();
+        },
+        15000));
     EXPECT_TRUE(find("appStage"));
     EXPECT_TRUE(find("titleBar"));
     // Outside a running event loop the old view's deferred deletion needs a push.
