@@ -9,9 +9,10 @@
 namespace parlino::views {
 
 // The REST client the sign-in view talks through. Sign-in, registration and the legal catalogue
-// need no session, so they go out without one: a rejected password (401) must come back as an
-// error to show, not be taken for an expired session that signs out and restarts the interface.
-// Shared by the requests in flight so that it outlives a view closed meanwhile.
+// need no session, so they go out on a client of their own without one: whatever the service
+// answers (a rejected password, an account restricted platform-wide) comes back as an error to
+// show, and can never sign out or restart the interface the form lives in. Shared by the
+// requests in flight so that it outlives a view closed meanwhile.
 class SignInClient
 {
 public:

@@ -8,9 +8,12 @@
 #include "views/auth/SignInViewModel.h"
 #include "views/shell/ToastStore.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QQuickItem>
-#include <QTest>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
@@ -57,7 +60,7 @@ protected:
         window->resize(1280, 800);
         window->show();
         window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(waitUntil([&] { return window->isExposed(); }));
     }
     QQuickItem* find(const QString& name) const { return findItem(window->contentItem(), name); }
     QQuickItem* find(const char* name) const { return find(QString::fromLatin1(name)); }
@@ -78,16 +81,33 @@ protected:
         }
         return {};
     }
-    // QTest types into widgets only; a window takes the characters one by one.
-    void type(const QString& text)
+    // Key and pointer events go to the window directly: QTest's window helpers treat the
+    // application as a widget one, which this test's is not.
+    void key(Qt::Key code, const QString& text = {})
     {
-        for (QChar c : text)
-            QTest::keyClick(window.get(), c.toLatin1());
+        QKeyEvent down(QEvent::KeyPress, code, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(window.get(), &down);
+        QKeyEvent up(QEvent::KeyRelease, code, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(window.get(), &up);
         QCoreApplication::processEvents();
     }
-    void press(Qt::Key key)
+    void type(const QString& text)
     {
-        QTest::keyClick(window.get(), key);
+        for (QChar c : text) {
+            const QChar upper = c.toUpper();
+            key(upper.isLetterOrNumber() ? Qt::Key(upper.unicode()) : Qt::Key_unknown, QString(c));
+        }
+    }
+    void press(Qt::Key code) { key(code); }
+    void click(const QPointF& scenePos)
+    {
+        const QPointF global = window->mapToGlobal(scenePos);
+        QMouseEvent down(QEvent::MouseButtonPress, scenePos, scenePos, global, Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, scenePos, scenePos, global, Qt::LeftButton,
+                       Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &up);
         QCoreApplication::processEvents();
     }
 
@@ -125,11 +145,27 @@ TEST_F(AuthViewsQml, RootFollowsTheSessionWithoutWarnings)
     QCoreApplication::processEvents();
     EXPECT_FALSE(find("heroPanel")->isVisible()) << "narrow windows show the form alone";
 
-    service::CurrentUser user;
-    user.id = QStringLiteral("u-1");
-    user.username = QStringLiteral("alex");
-    context->auth().setAuth(user, QStringLiteral("access"), QStringLiteral("refresh"));
+    // A real account (with no servers yet), so that the workspace's start-up load succeeds and
+    // ends before the sign-out.
+    const auto answer = service().service(
+        "POST", QStringLiteral("/api/auth/register"),
+        QJsonObject{
+            {"username", "rootview"},
+            {"email", "rootview@example.com"},
+            {"password", "correct-horse-battery"},
+            {"acceptedLegalDocuments",
+             QJsonArray{QJsonObject{{"slug", "terms-of-service"}, {"version", "2026-01-01"}},
+                        QJsonObject{{"slug", "privacy-policy"}, {"version", "2026-01-01"}}}}});
+    ASSERT_EQ(answer.status, 200) << answer.json.toObject().value("code").toString().toStdString();
+    const auto session = service::SessionResponse::fromJson(answer.json);
+    context->auth().setAuth(session.user, session.accessToken, session.refreshToken);
     ASSERT_TRUE(waitUntil([&] { return find("workspacePage") != nullptr; }));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QQuickItem* loading = findItem(find("workspacePage"), QStringLiteral("loadingCard"));
+            return loading && !loading->isVisible();
+        },
+        15000));
     EXPECT_TRUE(find("appStage"));
     EXPECT_TRUE(find("titleBar"));
     // Outside a running event loop the old view's deferred deletion needs a push.
@@ -231,7 +267,7 @@ TEST_F(AuthViewsQml, ToastCardsShowTheirMarkAndGoWhenClicked)
     window->grabWindow();
     ASSERT_GT(middle->width(), 0);
     const QPointF centre = middle->mapToScene(QPointF(middle->width() / 2, middle->height() / 2));
-    QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+    click(centre);
     ASSERT_TRUE(waitUntil([&] { return toasts.rowCount() == 2; }));
     EXPECT_EQ(toasts.toasts().at(0).id, ok);
     EXPECT_EQ(toasts.toasts().at(1).id, note);
