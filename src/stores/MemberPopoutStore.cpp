@@ -1,18 +1,8 @@
 #include "stores/MemberPopoutStore.h"
 
+#include "stores/ReplaceIfDifferent.h"
+
 namespace parlino::state {
-
-namespace {
-
-template <typename T> bool replaceIfDifferent(std::optional<T>& slot, const std::optional<T>& value)
-{
-    if (slot == value)
-        return false;
-    slot = value;
-    return true;
-}
-
-} // namespace
 
 void MemberPopoutStore::openPopout(const MemberPopout& target)
 {

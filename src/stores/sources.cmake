@@ -1,4 +1,5 @@
 list(APPEND PARLINO_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ReplaceIfDifferent.h
     ${CMAKE_CURRENT_LIST_DIR}/ProfilePatch.h
     ${CMAKE_CURRENT_LIST_DIR}/MessageLog.h
     ${CMAKE_CURRENT_LIST_DIR}/MessageSource.h

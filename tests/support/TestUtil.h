@@ -48,7 +48,8 @@ public:
 private:
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
     {
-        if (s_current && type >= QtWarningMsg)
+        // QtInfoMsg sorts above QtWarningMsg, so list the kinds rather than compare them.
+        if (s_current && (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg))
             s_current->m_warnings << message;
         if (s_current && s_current->m_previous)
             s_current->m_previous(type, context, message);
