@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
+#include <sodium.h>
 
 namespace {
 bool parseNumber(const QCommandLineParser& parser, const QString& name, qint64 min, qint64 max,
@@ -38,6 +39,11 @@ int main(int argc, char* argv[])
         {"token-lifetime", "Access token lifetime in seconds (default 900).", "seconds", "900"},
         {"state", "JSON file the state is loaded from and saved to.", "file"},
         {"signing-key", "File whose bytes derive the token signing key (default: random).", "file"},
+        {"update-key",
+         "minisign secret-key file that signs the update feed (an encrypted key takes its "
+         "password from PARLINO_UPDATE_KEY_PASSWORD).",
+         "file"},
+        {"update-dir", "Folder with release.json and the release archives to offer.", "dir"},
     });
     parser.process(app);
 
@@ -72,6 +78,28 @@ int main(int argc, char* argv[])
     service.core().setRealtime(&realtime);
     hub.attach(service.http());
 
+    if (parser.isSet("update-dir") && !parser.isSet("update-key")) {
+        err << "[localservice] --update-dir needs --update-key: releases are only offered signed\n";
+        return 2;
+    }
+    if (parser.isSet("update-key")) {
+        // The password comes from the environment only and leaves it once read.
+        QByteArray password = qgetenv("PARLINO_UPDATE_KEY_PASSWORD");
+        qunsetenv("PARLINO_UPDATE_KEY_PASSWORD");
+        const auto error = service.updates().loadKey(parser.value("update-key"), password);
+        sodium_memzero(password.data(), size_t(password.size()));
+        if (error) {
+            err << "[localservice] " << *error << "\n";
+            return 2;
+        }
+    }
+    if (parser.isSet("update-dir")) {
+        if (const auto error = service.updates().publishFolder(parser.value("update-dir"))) {
+            err << "[localservice] the update folder cannot be offered: " << *error << "\n";
+            return 2;
+        }
+    }
+
     bool loaded = false;
     if (!options.stateFile.isEmpty() && QFile::exists(options.stateFile)) {
         QString error;
@@ -97,6 +125,9 @@ int main(int argc, char* argv[])
     out << "[localservice] listening on http://127.0.0.1:" << service.port() << "\n";
     if (parser.isSet("control-port"))
         out << "[localservice] control interface on http://127.0.0.1:" << control.port() << "\n";
+    if (service.updates().key())
+        out << "[localservice] update feed signed with key " << service.updates().key()->keyId()
+            << "\n";
     if (loaded)
         out << "[localservice] state loaded from " << options.stateFile << "\n";
     const ls::DemoAccount& demo = service.demoAccount();

@@ -10,7 +10,7 @@ packages=(
     qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qttest
     qml6-module-qtqml-workerscript qml6-module-qtqml
     qcoro-qt6-dev qtkeychain-qt6-dev libbrotli-dev brotli libsodium-dev
-    libgtest-dev libgmock-dev libbenchmark-dev libicu-dev dbus-daemon
+    libgtest-dev libgmock-dev libbenchmark-dev libicu-dev dbus-daemon minisign
     wabt libtgowt-dev protobuf-compiler libprotobuf-dev
     nodejs npm
 )

@@ -160,6 +160,52 @@ ControlServer::ControlServer(LocalService& service, QObject* parent)
     m_router.add(
         "GET", "/control/state", [&core](Request&) { return Reply::json(core.store.toJson()); },
         A::Public);
+    m_router.add(
+        "POST", "/control/updates/release",
+        [this](Request& r) {
+            UpdateFeed& updates = m_service.updates();
+            if (!updates.hasKey())
+                return Reply::error(409, "control.update_key_missing",
+                                    "Start the service with --update-key to publish releases.");
+            const auto error = updates.publishJson(
+                r.body,
+                [](const QJsonObject& entry, const QString& fileName,
+                   QString* reason) -> std::optional<QByteArray> {
+                    auto data =
+                        QByteArray::fromBase64Encoding(entry.value("data").toString().toLatin1(),
+                                                       QByteArray::AbortOnBase64DecodingErrors);
+                    if (!entry.value("data").isString() || !data) {
+                        *reason = QStringLiteral("archive '%1' needs its bytes as base64 in data")
+                                      .arg(fileName);
+                        return std::nullopt;
+                    }
+                    return std::move(*data);
+                });
+            if (error)
+                return Reply::error(400, "control.release_invalid", *error);
+            return Reply::json(updates.manifest());
+        },
+        A::Public);
+    m_router.add(
+        "DELETE", "/control/updates/release",
+        [this](Request&) {
+            m_service.updates().withdraw();
+            return Reply::none();
+        },
+        A::Public);
+    m_router.add(
+        "GET", "/control/updates/public-key",
+        [this](Request&) {
+            const auto& key = m_service.updates().key();
+            if (!key)
+                return Reply::error(409, "control.update_key_missing",
+                                    "The service was started without --update-key.");
+            const QByteArray file = key->publicKeyFile();
+            return Reply::json(QJsonObject{{"keyId", key->keyId()},
+                                           {"file", QString::fromLatin1(file)},
+                                           {"base64", QString::fromLatin1(file.toBase64())}});
+        },
+        A::Public);
 
     m_http.setMissingHandler(
         [this, &core](const QHttpServerRequest& httpRequest, QHttpServerResponder&& responder) {

@@ -82,6 +82,7 @@ void writeHttpReply(QHttpServerResponder& responder, const Reply& reply)
 LocalService::LocalService(ServiceOptions options, QObject* parent)
     : QObject(parent)
     , m_core(std::move(options))
+    , m_updates(m_core)
 {
     registerAuthRoutes(m_api, m_core);
     registerLegalRoutes(m_api, m_core);
@@ -100,6 +101,7 @@ LocalService::LocalService(ServiceOptions options, QObject* parent)
     registerVoiceRoutes(m_api, m_core);
     registerCommandRoutes(m_api, m_core);
     registerStorageRoutes(m_raw, m_core);
+    m_updates.registerRoutes(m_raw);
 
     m_http.setMissingHandler(
         [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {

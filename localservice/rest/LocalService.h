@@ -3,6 +3,7 @@
 #include "core/Core.h"
 #include "rest/DemoSeed.h"
 #include "rest/Router.h"
+#include "updates/UpdateFeed.h"
 
 #include <QHttpServer>
 #include <QJsonArray>
@@ -42,6 +43,7 @@ public:
     quint16 port() const { return m_port; }
     QHttpServer& http() { return m_http; }
     Core& core() { return m_core; }
+    UpdateFeed& updates() { return m_updates; }
     // Every REST operation as method and pattern under /api.
     QList<QPair<QString, QString>> apiOperations() const { return m_api.operations(); }
 
@@ -68,6 +70,7 @@ private:
     QHttpServer m_http;
     Router m_api;
     Router m_raw;
+    UpdateFeed m_updates;
     quint16 m_port = 0;
     std::vector<Injection> m_injections;
     QJsonArray m_recorded;

@@ -1,0 +1,6 @@
+list(APPEND LOCALSERVICE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/MinisignKey.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MinisignKey.h
+    ${CMAKE_CURRENT_LIST_DIR}/UpdateFeed.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UpdateFeed.h
+)
