@@ -39,7 +39,12 @@ void registerQmlTypes()
 std::unique_ptr<QQmlEngine> createEngine()
 {
     registerQmlTypes();
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // The style can only be chosen before the first engine loads QML; later engines inherit it.
+    static const bool styled = [] {
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        return true;
+    }();
+    Q_UNUSED(styled);
     auto engine = std::make_unique<QQmlEngine>();
     // Our module from the resources, Qt's own from its installation; nothing beside the binary.
     engine->setImportPathList({QStringLiteral("qrc:/qt/qml"),

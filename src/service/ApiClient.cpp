@@ -41,6 +41,16 @@ ApiClient::ApiClient(Session& session, QNetworkAccessManager& network, QObject* 
     , m_network(network)
 {}
 
+ApiClient::~ApiClient()
+{
+    close();
+}
+
+void ApiClient::close()
+{
+    m_replies.close();
+}
+
 // GCC 12 destroys a temporary argument of a coroutine call inside co_await twice (a use after
 // free of the request's strings), so every call below passes named values only.
 QCoro::Task<Result<ApiResponse>> ApiClient::send(ApiRequest request)
@@ -53,8 +63,12 @@ QCoro::Task<Result<ApiResponse>> ApiClient::send(ApiRequest request)
 QCoro::Task<Result<ApiResponse>> ApiClient::sendOnce(ApiRequest request, QByteArray boundary,
                                                      QByteArray multipart)
 {
+    if (m_replies.closed())
+        co_return ApiError::network(QStringLiteral("the interface was closed"));
     // Request rule: a token with at least 45 s left, or none at all.
     const auto token = co_await m_session.getValidAccessToken({false, kMinValiditySeconds, false});
+    if (m_replies.closed())
+        co_return ApiError::network(QStringLiteral("the interface was closed"));
     // Without any session (sign-in, registration) a 401 is the answer itself, not an expiry.
     const bool hadSession = token || m_session.accessToken();
 
@@ -85,9 +99,10 @@ QCoro::Task<Result<ApiResponse>> ApiClient::sendOnce(ApiRequest request, QByteAr
     if (token)
         networkRequest.setRawHeader("Authorization", "Bearer " + token->toUtf8());
 
-    std::unique_ptr<QNetworkReply> reply(
-        m_network.sendCustomRequest(networkRequest, request.method, payload));
+    ReplyHandle reply(m_network.sendCustomRequest(networkRequest, request.method, payload));
+    m_replies.add(reply.get());
     co_await qCoro(reply.get()).waitForFinished();
+    m_replies.remove(reply.get());
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!statusAttribute.isValid()) {
@@ -114,6 +129,9 @@ QCoro::Task<Result<ApiResponse>> ApiClient::sendOnce(ApiRequest request, QByteAr
         !request.path.contains(QLatin1String("/auth/refresh"))) {
         request.retried = true;
         const auto renewed = co_await m_session.refreshSession(true);
+        // A refresh cut short by closing says nothing about the session; it stays stored.
+        if (m_replies.closed())
+            co_return ApiError::network(QStringLiteral("the interface was closed"));
         if (renewed)
             co_return co_await sendOnce(std::move(request), boundary, multipart);
         m_session.forceSignOut();

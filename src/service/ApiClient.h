@@ -1,5 +1,6 @@
 #pragma once
 
+#include "service/ReplyTracker.h"
 #include "service/Result.h"
 
 #include <QByteArray>
@@ -38,6 +39,11 @@ class ApiClient : public QObject
     Q_OBJECT
 public:
     ApiClient(Session& session, QNetworkAccessManager& network, QObject* parent = nullptr);
+    ~ApiClient() override;
+
+    // Ends every request in flight as a network failure and refuses new ones, so no coroutine
+    // stays suspended on a reply once the interface that owns this client is dropped.
+    void close();
 
     QCoro::Task<Result<ApiResponse>> send(ApiRequest request);
 
@@ -59,6 +65,7 @@ private:
 
     Session& m_session;
     QNetworkAccessManager& m_network;
+    ReplyTracker m_replies;
 };
 
 } // namespace parlino::service

@@ -57,6 +57,16 @@ std::optional<SessionRecord> Session::stored() const
     return record;
 }
 
+Session::~Session()
+{
+    close();
+}
+
+void Session::close()
+{
+    m_replies.close();
+}
+
 std::optional<QString> Session::readStoredToken(const QString& which) const
 {
     const auto record = stored();
@@ -102,7 +112,7 @@ void Session::clearSession()
 QCoro::Task<std::optional<SessionRecord>> Session::refreshSession(bool restartRealtimeAfter)
 {
     const auto token = refreshToken();
-    if (!token)
+    if (!token || m_replies.closed())
         co_return std::nullopt;
     if (restartRealtimeAfter)
         m_pendingRestart = true;
@@ -125,8 +135,10 @@ QCoro::Task<void> Session::runRefresh(std::shared_ptr<Flight> flight, QString to
     request.setTransferTimeout(kRefreshTimeoutMs);
     const QByteArray body =
         QJsonDocument(QJsonObject{{QStringLiteral("token"), token}}).toJson(QJsonDocument::Compact);
-    std::unique_ptr<QNetworkReply> reply(m_network.post(request, body));
+    ReplyHandle reply(m_network.post(request, body));
+    m_replies.add(reply.get());
     co_await qCoro(reply.get()).waitForFinished();
+    m_replies.remove(reply.get());
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     std::optional<SessionRecord> result;
@@ -135,7 +147,7 @@ QCoro::Task<void> Session::runRefresh(std::shared_ptr<Flight> flight, QString to
     if (!result)
         qCInfo(lcSession) << "[auth] session refresh failed, status" << status;
 
-    if (result) {
+    if (result && !m_replies.closed()) {
         saveSession(*result);
         const bool restart = std::exchange(m_pendingRestart, false);
         if (restart && restartRealtime)
@@ -173,9 +185,12 @@ QCoro::Task<FetchResponse> Session::send(const FetchRequest& fetch, const QStrin
     }
     request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     request.setTransferTimeout(kRefreshTimeoutMs);
-    std::unique_ptr<QNetworkReply> reply(
-        m_network.sendCustomRequest(request, fetch.method, fetch.body));
+    if (m_replies.closed())
+        co_return FetchResponse{};
+    ReplyHandle reply(m_network.sendCustomRequest(request, fetch.method, fetch.body));
+    m_replies.add(reply.get());
     co_await qCoro(reply.get()).waitForFinished();
+    m_replies.remove(reply.get());
     co_return FetchResponse{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
                             reply->readAll()};
 }
@@ -187,7 +202,7 @@ QCoro::Task<std::optional<FetchResponse>> Session::authorizedFetch(FetchRequest 
     if (!token)
         co_return std::nullopt;
     FetchResponse first = co_await send(request, *token);
-    if (!options.retryUnauthorized || first.status != 401)
+    if (!options.retryUnauthorized || first.status != 401 || m_replies.closed())
         co_return first;
     const auto renewed = co_await getValidAccessToken({true, 0, options.restartRealtimeOnRefresh});
     if (!renewed)

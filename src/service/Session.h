@@ -1,5 +1,6 @@
 #pragma once
 
+#include "service/ReplyTracker.h"
 #include "service/SecretStore.h"
 
 #include <QCoro/QCoroTask>
@@ -62,6 +63,11 @@ class Session : public QObject
     Q_OBJECT
 public:
     Session(SecretStore& secrets, QNetworkAccessManager& network, QObject* parent = nullptr);
+    ~Session() override;
+
+    // Ends the refresh and fetches in flight as failures (the stored session stays as it is) and
+    // starts no new ones: nothing awaits a reply any more once the interface is dropped.
+    void close();
 
     // Wiring to the rest of the client, set once at start.
     std::function<double()> clock;                      // seconds since the epoch
@@ -107,6 +113,7 @@ private:
     std::optional<QCoro::Task<void>> m_refreshTask;
     bool m_pendingRestart = false;
     bool m_reloadQueued = false;
+    ReplyTracker m_replies;
 };
 
 } // namespace parlino::service

@@ -84,6 +84,12 @@ AppContext::AppContext(service::SecretStore& secrets, QObject* parent)
 
 AppContext::~AppContext()
 {
+    // Requests still out would keep the coroutines awaiting them suspended for good once the
+    // network goes. They end here as network failures while every store they may still write to
+    // exists; whatever those coroutines start next fails at once. The client first, so a caller
+    // waiting on a refresh sees the close before it could take the failed refresh for a sign-out.
+    m_api.close();
+    m_session.close();
     if (s_current == this)
         s_current = nullptr;
 }

@@ -6,7 +6,9 @@
 #include "views/AppContext.h"
 
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQuickItem>
+#include <QQuickStyle>
 #include <gtest/gtest.h>
 
 using namespace parlino::host;
@@ -30,6 +32,21 @@ TEST(LaunchArguments, HidesOnlyOnAnExactHiddenArgument)
     };
     for (const auto& c : cases)
         EXPECT_EQ(hasHiddenArgument(c.arguments), c.hidden) << c.arguments.join(' ').toStdString();
+}
+
+TEST(HostEngine, LaterEnginesKeepTheStyleWithoutWarnings)
+{
+    // An interface restart builds a new engine after controls were loaded by the previous one.
+    auto first = createEngine();
+    QQmlComponent component(first.get());
+    component.setData("import QtQuick.Controls\nButton {}\n", QUrl());
+    std::unique_ptr<QObject> button(component.create());
+    ASSERT_TRUE(button) << component.errorString().toStdString();
+
+    parlino::test::WarningCollector collector;
+    auto second = createEngine();
+    EXPECT_TRUE(collector.warnings().isEmpty()) << collector.warnings().join('\n').toStdString();
+    EXPECT_EQ(QQuickStyle::name(), QStringLiteral("Basic"));
 }
 
 class HostWindowTest : public ::testing::Test
