@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QList>
 #include <QNetworkReply>
 #include <QPointer>
@@ -38,8 +39,12 @@ public:
         // Aborting resumes coroutines that may finish other tracked replies; work on a copy.
         const QList<QPointer<QNetworkReply>> replies = std::exchange(m_replies, {});
         for (const QPointer<QNetworkReply>& reply : replies) {
+            if (!reply)
+                continue;
+            reply->abort();
+            // A resumption queued to the reply would be dropped with it; deliver it now.
             if (reply)
-                reply->abort();
+                QCoreApplication::sendPostedEvents(reply, QEvent::MetaCall);
         }
     }
 

@@ -3,6 +3,7 @@
 #include "service/Endpoints.h"
 #include "service/TokenExpiry.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
 #include <QJsonDocument>
@@ -65,6 +66,9 @@ Session::~Session()
 void Session::close()
 {
     m_replies.close();
+    // Callers waiting for the refresh resume through a queued signal, which would be dropped
+    // with this object; they get their answer now.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 std::optional<QString> Session::readStoredToken(const QString& which) const
@@ -224,7 +228,8 @@ void Session::forceSignOut()
     m_reloadQueued = true;
     QTimer::singleShot(0, this, [this] {
         m_reloadQueued = false;
-        if (reloadInterface)
+        // A closed session belongs to an interface that is going away already.
+        if (reloadInterface && !m_replies.closed())
             reloadInterface();
     });
 }
