@@ -297,7 +297,7 @@ TEST_F(UpdateFeedTest, ControlPublishesReleasesAndRefusesUnsafeNames)
 
 TEST_F(UpdateFeedTest, WithoutAKeyNothingIsOfferedUnsigned)
 {
-    FeedService service({});
+    FeedService service(QStringList{});
     ASSERT_TRUE(service.isRunning()) << service.log().toStdString();
     const HttpAnswer feed = fetch("GET", service.url("/downloads/desktop/latest.json"));
     EXPECT_EQ(feed.status, 503);
