@@ -30,4 +30,8 @@ list(APPEND PARLINO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/livekit/SdpMunging.h ${CMAKE_CURRENT_LIST_DIR}/livekit/SdpMunging.cpp
     ${CMAKE_CURRENT_LIST_DIR}/livekit/ParticipantRoster.h
     ${CMAKE_CURRENT_LIST_DIR}/livekit/ParticipantRoster.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/livekit/Room.h ${CMAKE_CURRENT_LIST_DIR}/livekit/Room.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/livekit/Room.h ${CMAKE_CURRENT_LIST_DIR}/livekit/Room.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/livekit/RoomPrivate.h
+    ${CMAKE_CURRENT_LIST_DIR}/livekit/RoomNegotiation.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/livekit/RoomPublishing.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/livekit/RoomTracks.cpp)
