@@ -58,6 +58,8 @@ Room::Room(Options options, QObject* parent)
     connect(&m_signal, &SignalClient::trackUnpublished, this, [this](const QString& sid) {
         if (m_microphone && m_microphone->sid == sid)
             unpublishMicrophone();
+        if (m_screenShare && m_screenShare->sid == sid)
+            unpublishScreenShare();
     });
     connect(&m_signal, &SignalClient::muteRequested, this, &Room::onMuteRequested);
     connect(&m_signal, &SignalClient::speakersChanged, this,
@@ -200,17 +202,9 @@ void Room::onResumed()
     sync.mutable_subscription()->set_subscribe(true);
     for (const auto& [sid, subscription] : m_subscriptions)
         sync.mutable_subscription()->add_track_sids(sid.toStdString());
-    if (m_microphone && !m_microphone->sid.isEmpty()) {
-        auto* published = sync.add_publish_tracks();
-        published->set_cid(m_microphone->cid.toStdString());
-        published->mutable_track()->set_sid(m_microphone->sid.toStdString());
-        published->mutable_track()->set_name(kMicrophoneTrackName);
-        published->mutable_track()->set_type(wire::AUDIO);
-        published->mutable_track()->set_source(wire::MICROPHONE);
-        published->mutable_track()->set_muted(!m_microphone->enabled);
-    }
+    addPublishedTracks(sync);
     m_signal.sendSyncState(sync);
-    if (m_publisher && m_microphone && m_microphone->track) {
+    if (m_publisher && ((m_microphone && m_microphone->track) || isScreenSharePublished())) {
         m_publisher->restartIce();
         negotiatePublisher();
     }
@@ -238,11 +232,17 @@ void Room::finish(const QString& reason)
 
 void Room::teardownMedia()
 {
-    for (auto& [sid, subscription] : m_subscriptions)
-        subscription->track->setSink(nullptr);
+    for (auto& [sid, subscription] : m_subscriptions) {
+        if (subscription->track)
+            subscription->track->setSink(nullptr);
+        if (subscription->video)
+            subscription->video->setSink(nullptr);
+    }
     m_subscriptions.clear();
     m_unresolvedTracks.clear();
+    m_unresolvedVideoTracks.clear();
     m_microphone.reset();
+    m_screenShare.reset();
     m_publisher.reset();
     m_subscriber.reset();
     m_publisherNegotiating = false;

@@ -6,6 +6,7 @@
 #include "voice/media/MediaEngine.h"
 #include "voice/media/PeerSession.h"
 #include "voice/media/RemoteAudioTrack.h"
+#include "voice/media/RemoteVideoTrack.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -41,6 +42,9 @@ void Room::createPeers(const google::protobuf::RepeatedPtrField<wire::ICEServer>
     };
     subscriber.remoteAudioTrack = [this](std::shared_ptr<media::RemoteAudioTrack> track) {
         onRemoteAudioTrack(std::move(track));
+    };
+    subscriber.remoteVideoTrack = [this](std::shared_ptr<media::RemoteVideoTrack> track) {
+        onRemoteVideoTrack(std::move(track));
     };
     subscriber.remoteTrackRemoved = [this](const std::string& id) { onRemoteTrackRemoved(id); };
 

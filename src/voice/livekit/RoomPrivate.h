@@ -3,6 +3,11 @@
 // Parts of the room shared by its source files; included only by them.
 
 #include "voice/livekit/Room.h"
+#include "voice/media/LocalAudioTrack.h"
+#include "voice/media/LocalVideoTrack.h"
+#include "voice/media/RemoteAudioTrack.h"
+#include "voice/media/RemoteVideoTrack.h"
+#include "voice/media/ScreenCapturer.h"
 
 #include <memory>
 
@@ -12,7 +17,9 @@ struct Room::Subscription
 {
     QString identity;
     TrackPublication publication;
+    // One of the two, by the publication's kind.
     std::shared_ptr<media::RemoteAudioTrack> track;
+    std::shared_ptr<media::RemoteVideoTrack> video;
 };
 
 struct Room::Microphone
@@ -27,6 +34,22 @@ struct Room::Microphone
     {
         return {sid, QString::fromLatin1(kMicrophoneTrackName), TrackSource::Microphone, true,
                 !enabled};
+    }
+};
+
+struct Room::ScreenShare
+{
+    ScreenShareSettings settings;
+    QString cid;
+    QString sid;
+    // Declared before the track so the track goes first.
+    std::unique_ptr<media::ScreenCapturer> capturer;
+    std::unique_ptr<media::LocalVideoTrack> track;
+
+    TrackPublication publication() const
+    {
+        return {sid, QString::fromLatin1(kScreenShareTrackName), TrackSource::ScreenShare, false,
+                false};
     }
 };
 

@@ -4,6 +4,7 @@
 #include "voice/livekit/RoomPrivate.h"
 #include "voice/media/PlaybackGain.h"
 #include "voice/media/RemoteAudioTrack.h"
+#include "voice/media/RemoteVideoTrack.h"
 
 namespace parlino::voice::livekit {
 
@@ -16,21 +17,47 @@ int sourceKey(TrackSource source)
 
 } // namespace
 
-void Room::onRemoteAudioTrack(std::shared_ptr<media::RemoteAudioTrack> track)
+std::unique_ptr<Room::Subscription> Room::subscriptionFor(const std::string& trackId) const
 {
-    const QString trackSid = QString::fromStdString(track->trackId());
+    const QString trackSid = QString::fromStdString(trackId);
     const Participant* publisher = m_roster.publisherOf(trackSid);
     const TrackPublication* publication = publisher ? publisher->track(trackSid) : nullptr;
-    if (!publisher || !publication) {
+    if (!publisher || !publication)
+        return nullptr;
+    auto subscription = std::make_unique<Subscription>();
+    subscription->identity = publisher->identity;
+    subscription->publication = *publication;
+    return subscription;
+}
+
+void Room::onRemoteAudioTrack(std::shared_ptr<media::RemoteAudioTrack> track)
+{
+    auto subscription = subscriptionFor(track->trackId());
+    if (!subscription) {
         // Media can overtake the participant update that describes it.
         m_unresolvedTracks.push_back(std::move(track));
         return;
     }
-    auto subscription = std::make_unique<Subscription>();
-    subscription->identity = publisher->identity;
-    subscription->publication = *publication;
+    const QString trackSid = QString::fromStdString(track->trackId());
     subscription->track = std::move(track);
     applyPlayback(*subscription);
+    const QString identity = subscription->identity;
+    const TrackPublication published = subscription->publication;
+    m_subscriptions[trackSid] = std::move(subscription);
+    Q_EMIT trackSubscribed(identity, published);
+}
+
+void Room::onRemoteVideoTrack(std::shared_ptr<media::RemoteVideoTrack> track)
+{
+    auto subscription = subscriptionFor(track->trackId());
+    if (!subscription) {
+        m_unresolvedVideoTracks.push_back(std::move(track));
+        return;
+    }
+    const QString trackSid = QString::fromStdString(track->trackId());
+    subscription->video = std::move(track);
+    subscription->video->setSink(m_videoSinks.value(subscription->identity)
+                                     .value(sourceKey(subscription->publication.source), nullptr));
     const QString identity = subscription->identity;
     const TrackPublication published = subscription->publication;
     m_subscriptions[trackSid] = std::move(subscription);
@@ -43,18 +70,26 @@ void Room::resolvePendingTracks()
     m_unresolvedTracks.clear();
     for (auto& track : pending)
         onRemoteAudioTrack(std::move(track));
+    auto pendingVideo = std::move(m_unresolvedVideoTracks);
+    m_unresolvedVideoTracks.clear();
+    for (auto& track : pendingVideo)
+        onRemoteVideoTrack(std::move(track));
 }
 
 void Room::onRemoteTrackRemoved(const std::string& trackId)
 {
     const QString trackSid = QString::fromStdString(trackId);
     std::erase_if(m_unresolvedTracks, [&](const auto& t) { return t->trackId() == trackId; });
+    std::erase_if(m_unresolvedVideoTracks, [&](const auto& t) { return t->trackId() == trackId; });
     const auto it = m_subscriptions.find(trackSid);
     if (it == m_subscriptions.end())
         return;
     const auto subscription = std::move(it->second);
     m_subscriptions.erase(it);
-    subscription->track->setSink(nullptr);
+    if (subscription->track)
+        subscription->track->setSink(nullptr);
+    if (subscription->video)
+        subscription->video->setSink(nullptr);
     Q_EMIT trackUnsubscribed(subscription->identity, subscription->publication);
 }
 
@@ -91,6 +126,8 @@ void Room::announce(const std::vector<ParticipantRoster::Event>& events)
 
 void Room::applyPlayback(Subscription& subscription)
 {
+    if (!subscription.track)
+        return;
     const int key = sourceKey(subscription.publication.source);
     subscription.track->setVolume(m_volumes.value(subscription.identity).value(key, 1.0));
     subscription.track->setSink(m_sinks.value(subscription.identity).value(key, nullptr));
@@ -100,7 +137,8 @@ void Room::setAudioSink(const QString& identity, TrackSource source, media::Audi
 {
     m_sinks[identity][sourceKey(source)] = sink;
     for (auto& [sid, subscription] : m_subscriptions) {
-        if (subscription->identity == identity && subscription->publication.source == source)
+        if (subscription->track && subscription->identity == identity &&
+            subscription->publication.source == source)
             subscription->track->setSink(sink);
     }
 }
@@ -110,8 +148,19 @@ void Room::setVolume(const QString& identity, TrackSource source, double volume)
     const double clamped = media::clampPlaybackVolume(volume);
     m_volumes[identity][sourceKey(source)] = clamped;
     for (auto& [sid, subscription] : m_subscriptions) {
-        if (subscription->identity == identity && subscription->publication.source == source)
+        if (subscription->track && subscription->identity == identity &&
+            subscription->publication.source == source)
             subscription->track->setVolume(clamped);
+    }
+}
+
+void Room::setVideoSink(const QString& identity, TrackSource source, media::VideoFrameSink* sink)
+{
+    m_videoSinks[identity][sourceKey(source)] = sink;
+    for (auto& [sid, subscription] : m_subscriptions) {
+        if (subscription->video && subscription->identity == identity &&
+            subscription->publication.source == source)
+            subscription->video->setSink(sink);
     }
 }
 
