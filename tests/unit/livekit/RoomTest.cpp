@@ -462,8 +462,14 @@ TEST_F(RoomTest, EndedCaptureUnpublishesTheShareAndSaysWhy)
     EXPECT_TRUE(room.publishScreenShare(ScreenCapturer::createPattern({}, {})));
 }
 
-TEST_F(RoomTest, RemoteScreenShareIsSubscribedWithItsSourceAndShown)
+// Whether the participant update or the media comes first, the share is subscribed once.
+class RoomScreenShareOrderTest : public RoomTest, public ::testing::WithParamInterface<bool>
 {
+};
+
+TEST_P(RoomScreenShareOrderTest, RemoteScreenShareIsSubscribedWithItsSourceAndShown)
+{
+    const bool mediaFirst = GetParam();
     QSignalSpy remotePublished(&room, &Room::trackPublished);
     QSignalSpy subscribed(&room, &Room::trackSubscribed);
     QSignalSpy unsubscribed(&room, &Room::trackUnsubscribed);
@@ -489,7 +495,8 @@ TEST_F(RoomTest, RemoteScreenShareIsSubscribedWithItsSourceAndShown)
         }
         return r;
     };
-    server.send(participantWith(true, 2));
+    if (!mediaFirst)
+        server.send(participantWith(true, 2));
 
     remoteCapturer =
         ScreenCapturer::createPattern({.width = 480, .height = 270}, {.frameRate = 15});
@@ -506,6 +513,12 @@ TEST_F(RoomTest, RemoteScreenShareIsSubscribedWithItsSourceAndShown)
         server.send(r);
     });
 
+    if (mediaFirst) {
+        // The room answers after the track reached it, still unknown to the roster.
+        ASSERT_TRUE(waitUntil([&] { return server.count(wire::SignalRequest::kAnswer) == 1; }));
+        EXPECT_EQ(subscribed.count(), 0);
+        server.send(participantWith(true, 2));
+    }
     ASSERT_TRUE(waitUntil([&] { return subscribed.count() == 1; }, kMediaTimeoutMs));
     EXPECT_EQ(subscribed.at(0).at(0).toString(), QStringLiteral("other"));
     const auto publication = subscribed.at(0).at(1).value<TrackPublication>();
@@ -524,6 +537,8 @@ TEST_F(RoomTest, RemoteScreenShareIsSubscribedWithItsSourceAndShown)
     EXPECT_EQ(unsubscribed.at(0).at(1).value<TrackPublication>().source, TrackSource::ScreenShare);
     remoteCapturer->stop();
 }
+
+INSTANTIATE_TEST_SUITE_P(Orders, RoomScreenShareOrderTest, ::testing::Bool());
 
 TEST_F(RoomTest, ServerLeaveDisconnectsTheRoom)
 {
