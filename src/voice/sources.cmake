@@ -20,6 +20,28 @@ list(APPEND PARLINO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/media/LocalAudioTrack.h ${CMAKE_CURRENT_LIST_DIR}/media/RemoteAudioTrack.h
     ${CMAKE_CURRENT_LIST_DIR}/media/ToneSource.h ${CMAKE_CURRENT_LIST_DIR}/media/ToneSource.cpp)
 
+# Video: capture, sent and received tracks inside the engine library; the Qt side in the core.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Multimedia)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(PARLINO_GLIB REQUIRED IMPORTED_TARGET glib-2.0)
+target_sources(parlino_webrtc PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/media/ScreenCapturer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/media/LocalVideoTrack.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/media/RemoteVideoTrack.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/media/rtc/VideoInternals.h
+    ${CMAKE_CURRENT_LIST_DIR}/media/rtc/CapturedVideoSource.h
+    ${CMAKE_CURRENT_LIST_DIR}/media/rtc/CapturedVideoSource.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/media/rtc/VideoSinkAdapter.h
+    ${CMAKE_CURRENT_LIST_DIR}/media/rtc/VideoSinkAdapter.cpp)
+target_link_libraries(parlino_webrtc PRIVATE tg_owt::libyuv PkgConfig::PARLINO_GLIB)
+list(APPEND PARLINO_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/media/VideoFrameSink.h ${CMAKE_CURRENT_LIST_DIR}/media/ScreenCapturer.h
+    ${CMAKE_CURRENT_LIST_DIR}/media/LocalVideoTrack.h
+    ${CMAKE_CURRENT_LIST_DIR}/media/RemoteVideoTrack.h
+    ${CMAKE_CURRENT_LIST_DIR}/media/VideoSinkBridge.h
+    ${CMAKE_CURRENT_LIST_DIR}/media/VideoSinkBridge.cpp)
+cmake_language(DEFER CALL target_link_libraries parlino_core PUBLIC Qt6::Multimedia)
+
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/LivekitProto.cmake)
 
 list(APPEND PARLINO_SOURCES
@@ -30,4 +52,10 @@ list(APPEND PARLINO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/livekit/SdpMunging.h ${CMAKE_CURRENT_LIST_DIR}/livekit/SdpMunging.cpp
     ${CMAKE_CURRENT_LIST_DIR}/livekit/ParticipantRoster.h
     ${CMAKE_CURRENT_LIST_DIR}/livekit/ParticipantRoster.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/livekit/Room.h ${CMAKE_CURRENT_LIST_DIR}/livekit/Room.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/livekit/Room.h ${CMAKE_CURRENT_LIST_DIR}/livekit/Room.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/livekit/RoomPrivate.h
+    ${CMAKE_CURRENT_LIST_DIR}/livekit/ScreenShareProfile.h
+    ${CMAKE_CURRENT_LIST_DIR}/livekit/ScreenShareProfile.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/livekit/RoomNegotiation.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/livekit/RoomPublishing.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/livekit/RoomTracks.cpp)

@@ -2,6 +2,7 @@
 
 #include "voice/livekit/ParticipantRoster.h"
 #include "voice/livekit/RoomTypes.h"
+#include "voice/livekit/ScreenShareProfile.h"
 #include "voice/livekit/SignalClient.h"
 
 #include <QHash>
@@ -18,6 +19,9 @@ class LocalAudioTrack;
 class MediaEngine;
 class PeerSession;
 class RemoteAudioTrack;
+class RemoteVideoTrack;
+class ScreenCapturer;
+class VideoFrameSink;
 struct IceCandidate;
 } // namespace parlino::voice::media
 
@@ -65,6 +69,19 @@ public:
     // Swaps the audio behind the published microphone without renegotiating.
     bool replaceMicrophoneSource(media::AudioFrameSource* source);
 
+    // Publishes what `capturer` captures as the screen share, named "screen_share", as one
+    // encoding sized and limited by `settings`. The room owns the capturer and starts it now,
+    // so a source that cannot be captured ends the share early. False when a share is already
+    // published or the room is not connected.
+    bool publishScreenShare(std::unique_ptr<media::ScreenCapturer> capturer,
+                            const ScreenShareSettings& settings = {});
+    void unpublishScreenShare();
+    bool isScreenSharePublished() const;
+
+    // Received video of one participant's source goes to `sink` (null stops it). The sink is
+    // called on libwebrtc's decoding thread and must outlive its attachment.
+    void setVideoSink(const QString& identity, TrackSource source, media::VideoFrameSink* sink);
+
     // Received audio of one participant's source goes to `sink` (null stops it). The sink is
     // called on the audio thread and must outlive its attachment.
     void setAudioSink(const QString& identity, TrackSource source, media::AudioFrameSink* sink);
@@ -98,10 +115,14 @@ Q_SIGNALS:
     void activeSpeakersChanged(const QStringList& identities);
     void connectionQualityChanged(const QString& identity,
                                   parlino::voice::livekit::ConnectionQuality quality);
+    // The shared source went away (a closed window, a refused capture); the share has already
+    // been unpublished.
+    void screenShareEnded(const QString& reason);
 
 private:
     struct Subscription;
     struct Microphone;
+    struct ScreenShare;
 
     void setState(State state);
     void onJoined(const wire::JoinResponse& join);
@@ -114,7 +135,12 @@ private:
     void negotiatePublisher();
     void onTrackPublished(const wire::TrackPublishedResponse& response);
     void onRemoteAudioTrack(std::shared_ptr<media::RemoteAudioTrack> track);
+    void onRemoteVideoTrack(std::shared_ptr<media::RemoteVideoTrack> track);
     void onRemoteTrackRemoved(const std::string& trackId);
+    // Null when the track's publication is not known yet.
+    std::unique_ptr<Subscription> subscriptionFor(const std::string& trackId) const;
+    void onScreenShareEnded(const QString& reason);
+    void addPublishedTracks(wire::SyncState& sync) const;
     void resolvePendingTracks();
     void announce(const std::vector<ParticipantRoster::Event>& events);
     void applyPlayback(Subscription& subscription);
@@ -138,11 +164,14 @@ private:
     bool m_publisherRenegotiate = false;
     QString m_lastSubscriberAnswer;
     std::unique_ptr<Microphone> m_microphone;
+    std::unique_ptr<ScreenShare> m_screenShare;
     // Keyed by track sid.
     std::map<QString, std::unique_ptr<Subscription>> m_subscriptions;
     std::vector<std::shared_ptr<media::RemoteAudioTrack>> m_unresolvedTracks;
+    std::vector<std::shared_ptr<media::RemoteVideoTrack>> m_unresolvedVideoTracks;
     QHash<QString, QHash<int, double>> m_volumes;
     QHash<QString, QHash<int, media::AudioFrameSink*>> m_sinks;
+    QHash<QString, QHash<int, media::VideoFrameSink*>> m_videoSinks;
     QTimer m_connectTimeout;
     QTimer m_resumeTimer;
     int m_resumeAttempt = 0;

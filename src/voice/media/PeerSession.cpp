@@ -2,6 +2,7 @@
 
 #include "voice/media/AudioFrameSource.h"
 #include "voice/media/rtc/Internals.h"
+#include "voice/media/rtc/VideoInternals.h"
 
 #include <api/jsep.h>
 #include <api/set_local_description_observer_interface.h>
@@ -137,6 +138,10 @@ void PeerSession::Impl::OnTrack(rtc::scoped_refptr<webrtc::RtpTransceiverInterfa
 {
     auto receiver = transceiver->receiver();
     auto track = receiver->track();
+    if (track && track->kind() == webrtc::MediaStreamTrackInterface::kVideoKind) {
+        onVideoTrack(receiver);
+        return;
+    }
     if (!track || track->kind() != webrtc::MediaStreamTrackInterface::kAudioKind)
         return;
     auto trackImpl = std::make_unique<RemoteAudioTrack::Impl>();
@@ -160,6 +165,34 @@ void PeerSession::Impl::OnTrack(rtc::scoped_refptr<webrtc::RtpTransceiverInterfa
         for (auto& arrivedTrack : arrived) {
             if (cb.remoteAudioTrack)
                 cb.remoteAudioTrack(std::move(arrivedTrack));
+        }
+    });
+}
+
+void PeerSession::Impl::onVideoTrack(
+    const rtc::scoped_refptr<webrtc::RtpReceiverInterface>& receiver)
+{
+    auto track = receiver->track();
+    auto trackImpl = std::make_unique<RemoteVideoTrack::Impl>();
+    trackImpl->track = rtc::scoped_refptr<webrtc::VideoTrackInterface>(
+        static_cast<webrtc::VideoTrackInterface*>(track.get()));
+    trackImpl->adapter = std::make_unique<glue::VideoSinkAdapter>();
+    trackImpl->trackId = track->id();
+    trackImpl->streamIds = receiver->stream_ids();
+    trackImpl->track->AddOrUpdateSink(trackImpl->adapter.get(), rtc::VideoSinkWants());
+    {
+        std::lock_guard lock(tracksMutex);
+        arrivedVideoTracks.push_back(std::make_shared<RemoteVideoTrack>(std::move(trackImpl)));
+    }
+    post([self = this](PeerSession::Callbacks& cb) {
+        std::vector<std::shared_ptr<RemoteVideoTrack>> arrived;
+        {
+            std::lock_guard lock(self->tracksMutex);
+            arrived.swap(self->arrivedVideoTracks);
+        }
+        for (auto& arrivedTrack : arrived) {
+            if (cb.remoteVideoTrack)
+                cb.remoteVideoTrack(std::move(arrivedTrack));
         }
     });
 }
@@ -294,6 +327,56 @@ std::unique_ptr<LocalAudioTrack> PeerSession::addAudioTrack(const std::string& t
     return std::make_unique<LocalAudioTrack>(std::move(impl));
 }
 
+std::unique_ptr<LocalVideoTrack> PeerSession::addVideoTrack(const std::string& trackId,
+                                                            const std::string& streamId,
+                                                            ScreenCapturer& capturer,
+                                                            const VideoEncoding& encoding,
+                                                            std::string* error)
+{
+    auto fail = [error](std::string message) -> std::unique_ptr<LocalVideoTrack> {
+        if (error)
+            *error = std::move(message);
+        return nullptr;
+    };
+    if (!m_impl->peer)
+        return fail("peer connection is closed");
+    auto impl = std::make_unique<LocalVideoTrack::Impl>();
+    impl->peer = m_impl->peer;
+    impl->trackId = trackId;
+    impl->track = m_impl->factory->CreateVideoTrack(trackId, capturer.impl().source.get());
+    if (!impl->track)
+        return fail("video track could not be created");
+    using Hint = webrtc::VideoTrackInterface::ContentHint;
+    switch (encoding.contentHint) {
+    case VideoEncoding::ContentHint::None:
+        break;
+    case VideoEncoding::ContentHint::Motion:
+        impl->track->set_content_hint(Hint::kFluid);
+        break;
+    case VideoEncoding::ContentHint::Detail:
+        impl->track->set_content_hint(Hint::kDetailed);
+        break;
+    case VideoEncoding::ContentHint::Text:
+        impl->track->set_content_hint(Hint::kText);
+        break;
+    }
+
+    webrtc::RtpTransceiverInit init;
+    init.direction = webrtc::RtpTransceiverDirection::kSendOnly;
+    init.stream_ids = {streamId};
+    webrtc::RtpEncodingParameters sendEncoding;
+    if (encoding.maxBitrateBps > 0)
+        sendEncoding.max_bitrate_bps = encoding.maxBitrateBps;
+    if (encoding.maxFramerate > 0)
+        sendEncoding.max_framerate = encoding.maxFramerate;
+    init.send_encodings = {sendEncoding};
+    auto added = m_impl->peer->AddTransceiver(impl->track, init);
+    if (!added.ok())
+        return fail(added.error().message());
+    impl->transceiver = added.MoveValue();
+    return std::make_unique<LocalVideoTrack>(std::move(impl));
+}
+
 PeerState PeerSession::state() const
 {
     std::lock_guard lock(m_impl->stateMutex);
@@ -310,6 +393,7 @@ void PeerSession::close()
     // Close() has returned, so the observer is not called again.
     std::lock_guard lock(m_impl->tracksMutex);
     m_impl->arrivedTracks.clear();
+    m_impl->arrivedVideoTracks.clear();
 }
 
 } // namespace parlino::voice::media

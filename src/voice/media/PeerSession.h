@@ -11,6 +11,10 @@ namespace parlino::voice::media {
 class AudioFrameSource;
 class LocalAudioTrack;
 class RemoteAudioTrack;
+class LocalVideoTrack;
+class RemoteVideoTrack;
+class ScreenCapturer;
+struct VideoEncoding;
 
 // One peer connection. Methods are called on the owner's thread; callbacks arrive there through
 // the engine's dispatcher, and never after the session is destroyed.
@@ -22,6 +26,7 @@ public:
         std::function<void(const IceCandidate&)> iceCandidate;
         std::function<void(PeerState)> stateChanged;
         std::function<void(std::shared_ptr<RemoteAudioTrack>)> remoteAudioTrack;
+        std::function<void(std::shared_ptr<RemoteVideoTrack>)> remoteVideoTrack;
         std::function<void(const std::string& trackId)> remoteTrackRemoved;
         std::function<void()> negotiationNeeded;
     };
@@ -47,6 +52,12 @@ public:
                                                    const std::string& streamId,
                                                    AudioFrameSource* source,
                                                    std::string* error = nullptr);
+
+    // Sends what `capturer` captures on a new send-only transceiver, one encoding (no
+    // simulcast); null on failure. The capturer must outlive the track or be stopped first.
+    std::unique_ptr<LocalVideoTrack>
+    addVideoTrack(const std::string& trackId, const std::string& streamId, ScreenCapturer& capturer,
+                  const VideoEncoding& encoding, std::string* error = nullptr);
 
     PeerState state() const;
     void close();

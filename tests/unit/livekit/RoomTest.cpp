@@ -7,10 +7,14 @@
 #include "MediaTestSupport.h"
 #include "TestUtil.h"
 #include "voice/media/LocalAudioTrack.h"
+#include "voice/media/LocalVideoTrack.h"
 #include "voice/media/MediaEngine.h"
 #include "voice/media/PeerSession.h"
 #include "voice/media/RemoteAudioTrack.h"
+#include "voice/media/RemoteVideoTrack.h"
+#include "voice/media/ScreenCapturer.h"
 #include "voice/media/ToneSource.h"
+#include "voice/media/VideoFrameSink.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -28,6 +32,28 @@ using parlino::test::waitUntil;
 namespace {
 
 constexpr int kMediaTimeoutMs = 30000;
+
+// Counts pictures and keeps the latest size; written on the decoding thread.
+class SizeSink final : public VideoFrameSink
+{
+public:
+    void onVideoFrame(const VideoFrameView& frame) override
+    {
+        m_width.store(frame.width);
+        m_height.store(frame.height);
+        m_frames.fetch_add(1);
+    }
+    bool showing(int width, int height) const
+    {
+        return m_width.load() == width && m_height.load() == height;
+    }
+    int frames() const { return m_frames.load(); }
+
+private:
+    std::atomic<int> m_width{0};
+    std::atomic<int> m_height{0};
+    std::atomic<int> m_frames{0};
+};
 
 class RoomTest : public ::testing::Test
 {
@@ -55,6 +81,10 @@ protected:
             track->setSink(&forwarded);
             fromClient = std::move(track);
         };
+        in.remoteVideoTrack = [this](std::shared_ptr<RemoteVideoTrack> track) {
+            track->setSink(&forwardedPictures);
+            fromClientVideo = std::move(track);
+        };
         PeerSession::Callbacks out;
         out.iceCandidate = [this](const IceCandidate& c) { trickle(c, wire::SUBSCRIBER); };
         sfuIn = sfu.createPeer({}, in);
@@ -66,6 +96,9 @@ protected:
     {
         if (fromClient)
             fromClient->setSink(nullptr);
+        if (fromClientVideo)
+            fromClientVideo->setSink(nullptr);
+        room.setVideoSink(QStringLiteral("other"), TrackSource::ScreenShare, nullptr);
         room.setAudioSink(QStringLiteral("other"), TrackSource::Microphone, nullptr);
     }
 
@@ -175,6 +208,11 @@ protected:
     std::unique_ptr<PeerSession> sfuOut;
     std::unique_ptr<LocalAudioTrack> sfuOutTrack;
     std::shared_ptr<RemoteAudioTrack> fromClient;
+    std::shared_ptr<RemoteVideoTrack> fromClientVideo;
+    SizeSink forwardedPictures;
+    SizeSink shownPictures;
+    std::unique_ptr<ScreenCapturer> remoteCapturer;
+    std::unique_ptr<LocalVideoTrack> sfuOutVideo;
     int offers = 0;
     std::string lastOffer;
     Room room{Room::Options{.allowLoopbackMedia = true}};
@@ -350,6 +388,158 @@ TEST_F(RoomTest, InsecureAddressIsRefusedBeforeConnecting)
     EXPECT_TRUE(server.requestUrls.empty());
 }
 
+const wire::AddTrackRequest* lastAddTrack(const FakeSignalServer& server)
+{
+    const wire::AddTrackRequest* found = nullptr;
+    for (const auto& r : server.received) {
+        if (r.message_case() == wire::SignalRequest::kAddTrack)
+            found = &r.add_track();
+    }
+    return found;
+}
+
+TEST_F(RoomTest, ScreenShareIsPublishedAsVideoAndStoppedByUnpublishing)
+{
+    QSignalSpy published(&room, &Room::localTrackPublished);
+    QSignalSpy unpublished(&room, &Room::localTrackUnpublished);
+    EXPECT_FALSE(room.publishScreenShare(ScreenCapturer::createPattern({}, {})));
+    ASSERT_TRUE(connectRoom());
+    const ScreenShareSettings settings{ScreenShareResolution::P720, 30};
+    ASSERT_TRUE(room.publishScreenShare(
+        ScreenCapturer::createPattern({.width = 320, .height = 180}, {.frameRate = 15}), settings));
+    EXPECT_FALSE(room.publishScreenShare(ScreenCapturer::createPattern({}, {})));
+    EXPECT_FALSE(room.publishScreenShare(nullptr));
+
+    ASSERT_TRUE(waitUntil([&] { return published.count() == 1; }));
+    const auto* request = lastAddTrack(server);
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->name(), "screen_share");
+    EXPECT_EQ(request->type(), wire::VIDEO);
+    EXPECT_EQ(request->source(), wire::SCREEN_SHARE);
+    EXPECT_EQ(request->width(), 1280U);
+    EXPECT_EQ(request->height(), 720U);
+    const auto publication = published.at(0).at(0).value<TrackPublication>();
+    EXPECT_EQ(publication.sid, QStringLiteral("TR_mine"));
+    EXPECT_EQ(publication.source, TrackSource::ScreenShare);
+    EXPECT_FALSE(publication.audio);
+    EXPECT_TRUE(room.isScreenSharePublished());
+
+    // The forwarding side receives the pictures at their captured size.
+    ASSERT_TRUE(waitUntil([&] { return forwardedPictures.showing(320, 180); }, kMediaTimeoutMs))
+        << forwardedPictures.frames();
+    ASSERT_TRUE(waitUntil([&] { return lastOffer.find("m=video") != std::string::npos; }));
+
+    const int offersBefore = offers;
+    room.unpublishScreenShare();
+    EXPECT_FALSE(room.isScreenSharePublished());
+    ASSERT_EQ(unpublished.count(), 1);
+    EXPECT_EQ(unpublished.at(0).at(0).value<TrackPublication>().source, TrackSource::ScreenShare);
+    // The sender is removed: the next offer no longer sends video.
+    ASSERT_TRUE(waitUntil([&] { return offers > offersBefore; }));
+    const auto video = lastOffer.find("m=video");
+    ASSERT_NE(video, std::string::npos);
+    EXPECT_NE(lastOffer.find("a=inactive", video), std::string::npos);
+    room.unpublishScreenShare();
+    EXPECT_EQ(unpublished.count(), 1);
+}
+
+TEST_F(RoomTest, EndedCaptureUnpublishesTheShareAndSaysWhy)
+{
+    QSignalSpy published(&room, &Room::localTrackPublished);
+    QSignalSpy unpublished(&room, &Room::localTrackUnpublished);
+    QSignalSpy ended(&room, &Room::screenShareEnded);
+    ASSERT_TRUE(connectRoom());
+    // Goes away after a few pictures, as a closed window does.
+    ASSERT_TRUE(room.publishScreenShare(ScreenCapturer::createPattern(
+        {.width = 64, .height = 64, .endAfterFrames = 10}, {.frameRate = 30})));
+    ASSERT_TRUE(waitUntil([&] { return ended.count() == 1; }));
+    EXPECT_FALSE(ended.at(0).at(0).toString().isEmpty());
+    EXPECT_FALSE(room.isScreenSharePublished());
+    // Whether it ended before or after the server confirmed it, nothing stays published.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(unpublished.count(), published.count());
+    // A new share can start.
+    EXPECT_TRUE(room.publishScreenShare(ScreenCapturer::createPattern({}, {})));
+}
+
+// Whether the participant update or the media comes first, the share is subscribed once.
+class RoomScreenShareOrderTest : public RoomTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(RoomScreenShareOrderTest, RemoteScreenShareIsSubscribedWithItsSourceAndShown)
+{
+    const bool mediaFirst = GetParam();
+    QSignalSpy remotePublished(&room, &Room::trackPublished);
+    QSignalSpy subscribed(&room, &Room::trackSubscribed);
+    QSignalSpy unsubscribed(&room, &Room::trackUnsubscribed);
+    room.setVideoSink(QStringLiteral("other"), TrackSource::ScreenShare, &shownPictures);
+    ASSERT_TRUE(connectRoom());
+
+    auto participantWith = [](bool sharing, int version) {
+        wire::SignalResponse r;
+        auto* other = r.mutable_update()->add_participants();
+        other->set_sid("PA_other");
+        other->set_identity("other");
+        other->set_version(static_cast<quint32>(version));
+        auto* mic = other->add_tracks();
+        mic->set_sid("TR_other");
+        mic->set_type(wire::AUDIO);
+        mic->set_source(wire::MICROPHONE);
+        if (sharing) {
+            auto* screen = other->add_tracks();
+            screen->set_sid("TR_screen");
+            screen->set_type(wire::VIDEO);
+            screen->set_source(wire::SCREEN_SHARE);
+            screen->set_name("screen_share");
+        }
+        return r;
+    };
+    if (!mediaFirst)
+        server.send(participantWith(true, 2));
+
+    remoteCapturer =
+        ScreenCapturer::createPattern({.width = 480, .height = 270}, {.frameRate = 15});
+    std::string error;
+    sfuOutVideo =
+        sfuOut->addVideoTrack("TR_screen", "PA_other|TR_screen", *remoteCapturer, {}, &error);
+    ASSERT_TRUE(sfuOutVideo) << error;
+    remoteCapturer->start(parlino::test::guiDispatcher(), [](const std::string&) {});
+    sfuOut->setLocalDescription([this](MediaResult<SessionDescription> offer) {
+        ASSERT_TRUE(offer.ok()) << offer.error;
+        wire::SignalResponse r;
+        r.mutable_offer()->set_type("offer");
+        r.mutable_offer()->set_sdp(offer.value.sdp);
+        server.send(r);
+    });
+
+    if (mediaFirst) {
+        // The room answers after the track reached it, still unknown to the roster.
+        ASSERT_TRUE(waitUntil([&] { return server.count(wire::SignalRequest::kAnswer) == 1; }));
+        EXPECT_EQ(subscribed.count(), 0);
+        server.send(participantWith(true, 2));
+    }
+    ASSERT_TRUE(waitUntil([&] { return subscribed.count() == 1; }, kMediaTimeoutMs));
+    EXPECT_EQ(subscribed.at(0).at(0).toString(), QStringLiteral("other"));
+    const auto publication = subscribed.at(0).at(1).value<TrackPublication>();
+    EXPECT_EQ(publication.sid, QStringLiteral("TR_screen"));
+    EXPECT_EQ(publication.source, TrackSource::ScreenShare);
+    ASSERT_GE(remotePublished.count(), 1);
+    EXPECT_EQ(remotePublished.last().at(1).value<TrackPublication>().source,
+              TrackSource::ScreenShare);
+    ASSERT_TRUE(waitUntil([&] { return shownPictures.showing(480, 270); }, kMediaTimeoutMs))
+        << shownPictures.frames();
+
+    // The sharer stops: the publication goes away and the subscription with it.
+    server.send(participantWith(false, 3));
+    ASSERT_TRUE(waitUntil([&] { return unsubscribed.count() == 1; }));
+    EXPECT_EQ(unsubscribed.at(0).at(0).toString(), QStringLiteral("other"));
+    EXPECT_EQ(unsubscribed.at(0).at(1).value<TrackPublication>().source, TrackSource::ScreenShare);
+    remoteCapturer->stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, RoomScreenShareOrderTest, ::testing::Bool());
+
 TEST_F(RoomTest, ServerLeaveDisconnectsTheRoom)
 {
     QSignalSpy disconnected(&room, &Room::disconnected);
@@ -361,6 +551,7 @@ TEST_F(RoomTest, ServerLeaveDisconnectsTheRoom)
     EXPECT_EQ(room.state(), Room::State::Disconnected);
     EXPECT_TRUE(room.remoteParticipants().isEmpty());
     EXPECT_FALSE(room.publishMicrophone(&micTone));
+    EXPECT_FALSE(room.publishScreenShare(ScreenCapturer::createPattern({}, {})));
 }
 
 } // namespace

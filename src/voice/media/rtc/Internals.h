@@ -7,6 +7,7 @@
 #include "voice/media/MediaTypes.h"
 #include "voice/media/PeerSession.h"
 #include "voice/media/RemoteAudioTrack.h"
+#include "voice/media/RemoteVideoTrack.h"
 #include "voice/media/rtc/FrameSourceAdapter.h"
 #include "voice/media/rtc/RemoteSinkAdapter.h"
 
@@ -53,6 +54,7 @@ struct PeerSession::Impl final : public webrtc::PeerConnectionObserver
     // object travels inside a posted callback and outlives the engine's threads.
     std::mutex tracksMutex;
     std::vector<std::shared_ptr<RemoteAudioTrack>> arrivedTracks;
+    std::vector<std::shared_ptr<RemoteVideoTrack>> arrivedVideoTracks;
     // Owner's thread only.
     bool remoteDescriptionRequested = false;
     std::vector<IceCandidate> pendingCandidates;
@@ -85,6 +87,7 @@ struct PeerSession::Impl final : public webrtc::PeerConnectionObserver
     void OnConnectionChange(webrtc::PeerConnectionInterface::PeerConnectionState state) override;
     void OnTrack(rtc::scoped_refptr<webrtc::RtpTransceiverInterface> transceiver) override;
     void OnRemoveTrack(rtc::scoped_refptr<webrtc::RtpReceiverInterface> receiver) override;
+    void onVideoTrack(const rtc::scoped_refptr<webrtc::RtpReceiverInterface>& receiver);
 };
 
 } // namespace parlino::voice::media
