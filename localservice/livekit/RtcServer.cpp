@@ -238,20 +238,16 @@ void RtcServer::Private::broadcastUpdate(Room& room, const Participant& p,
 
 void RtcServer::Private::send(Participant& p, const rtcwire::SignalResponse& response)
 {
-    std::string bytes = response.SerializeAsString();
-    if (p.socket && p.socket->state() == QAbstractSocket::ConnectedState && p.outbox.empty()) {
-        p.socket->sendBinaryMessage(QByteArray::fromStdString(bytes));
-        return;
-    }
-    p.outbox.push_back(std::move(bytes));
+    p.outbox.push_back(response.SerializeAsString());
     // A session that stays away this long is gone before its backlog matters.
     while (p.outbox.size() > kMaxOutbox)
         p.outbox.pop_front();
+    flushOutbox(p);
 }
 
 void RtcServer::Private::flushOutbox(Participant& p)
 {
-    while (p.socket && !p.outbox.empty()) {
+    while (p.socket && p.socket->state() == QAbstractSocket::ConnectedState && !p.outbox.empty()) {
         p.socket->sendBinaryMessage(QByteArray::fromStdString(p.outbox.front()));
         p.outbox.pop_front();
     }
@@ -625,8 +621,8 @@ void RtcServer::Private::onRemoteTrack(Participant& p,
         if (!track->remote && track->cid == id)
             match = track.get();
     }
-    // Some clients put another id into the description than the cid they announced: take the
-    // oldest audio publication still waiting for media.
+    // Some clients put another id into the description than the cid they announced: take an
+    // audio publication still waiting for media.
     if (!match) {
         for (auto& [sid, track] : p.published) {
             if (!track->remote && track->info.type() == rtcwire::AUDIO) {
