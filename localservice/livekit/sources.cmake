@@ -21,7 +21,8 @@ list(APPEND LOCALSERVICE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/RoomToken.h ${CMAKE_CURRENT_LIST_DIR}/RoomToken.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AudioRelay.h ${CMAKE_CURRENT_LIST_DIR}/AudioRelay.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RtcParticipant.h
-    ${CMAKE_CURRENT_LIST_DIR}/RtcServer.h ${CMAKE_CURRENT_LIST_DIR}/RtcServer.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/RtcServer.h ${CMAKE_CURRENT_LIST_DIR}/RtcServer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RtcServerPrivate.h ${CMAKE_CURRENT_LIST_DIR}/RtcMedia.cpp)
 
 cmake_language(DEFER CALL target_link_libraries parlino_localservice_lib PUBLIC
                parlino_localservice_rtcwire parlino_webrtc)
