@@ -1,5 +1,6 @@
 #include "control/ControlServer.h"
 #include "hub/HubServer.h"
+#include "livekit/RtcServer.h"
 #include "realtime/ChatHub.h"
 #include "realtime/HubRealtime.h"
 #include "rest/LocalService.h"
@@ -8,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
+#include <QWebSocket>
 #include <sodium.h>
 
 namespace {
@@ -77,6 +79,10 @@ int main(int argc, char* argv[])
     ls::HubRealtime realtime(hub);
     service.core().setRealtime(&realtime);
     hub.attach(service.http());
+    ls::RtcServer rtc(service.core().signer(), service.core().clock);
+    rtc.attach(service.http());
+    hub.setOtherSocketHandler(
+        [&rtc](std::unique_ptr<QWebSocket> socket) { rtc.accept(std::move(socket)); });
 
     if (parser.isSet("update-dir") && !parser.isSet("update-key")) {
         err << "[localservice] --update-dir needs --update-key: releases are only offered signed\n";
@@ -117,6 +123,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     ls::ControlServer control(service);
+    control.setRtcServer(&rtc);
     if (parser.isSet("control-port") && !control.listen(quint16(controlPort))) {
         err << "[localservice] cannot listen on 127.0.0.1:" << controlPort << "\n";
         return 1;

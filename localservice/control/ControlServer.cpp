@@ -1,5 +1,6 @@
 #include "control/ControlServer.h"
 
+#include "livekit/RtcServer.h"
 #include "rest/LocalService.h"
 
 #include <QHttpServerRequest>
@@ -11,6 +12,12 @@ namespace {
 Reply hubUnavailable()
 {
     return Reply::error(409, "control.hub_unavailable", "No hub is attached to this service.");
+}
+
+Reply rtcUnavailable()
+{
+    return Reply::error(409, "control.rtc_unavailable",
+                        "No media server is attached to this service.");
 }
 } // namespace
 
@@ -204,6 +211,39 @@ ControlServer::ControlServer(LocalService& service, QObject* parent)
             return Reply::json(QJsonObject{{"keyId", key->keyId()},
                                            {"file", QString::fromLatin1(file)},
                                            {"base64", QString::fromLatin1(file.toBase64())}});
+        },
+        A::Public);
+
+    m_router.add(
+        "POST", "/control/rtc/drop",
+        [this](Request&) {
+            if (!m_rtc)
+                return rtcUnavailable();
+            m_rtc->dropSignalConnections();
+            return Reply::none();
+        },
+        A::Public);
+    m_router.add(
+        "POST", "/control/rtc/mute",
+        [this](Request& r) {
+            if (!m_rtc)
+                return rtcUnavailable();
+            const QString source = r.body.value("source").toString("microphone");
+            if (!m_rtc->requestMute(r.body.value("room").toString(),
+                                    r.body.value("identity").toString(), source,
+                                    r.body.value("muted").toBool(true)))
+                return Reply::error(404, "control.track_not_found",
+                                    "No such participant or track in the room.");
+            return Reply::none();
+        },
+        A::Public);
+    m_router.add(
+        "GET", "/control/rtc/rooms/{room}",
+        [this](Request& r) {
+            if (!m_rtc)
+                return rtcUnavailable();
+            return Reply::json(
+                QJsonObject{{"participants", m_rtc->participantCount(r.param("room"))}});
         },
         A::Public);
 

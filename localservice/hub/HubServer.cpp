@@ -111,6 +111,7 @@ struct HubServer::Private final : HubConnection::Host
     HubServer& q;
     HubBackend& backend;
     HubConnection::Timing timing;
+    std::function<void(std::unique_ptr<QWebSocket>)> otherSockets;
     std::chrono::milliseconds negotiationLifetime{30000};
     // Connection tokens handed out by negotiate and not used yet.
     QHash<QString, Negotiation> negotiations;
@@ -161,8 +162,11 @@ void HubServer::Private::acceptPending(QHttpServer& server)
 void HubServer::Private::accept(std::unique_ptr<QWebSocket> socket)
 {
     const QUrl url = socket->requestUrl();
-    if (url.path() != kHubPath)
+    if (url.path() != kHubPath) {
+        if (otherSockets)
+            return otherSockets(std::move(socket));
         return reject(std::move(socket), QStringLiteral("Not found"));
+    }
 
     const QUrlQuery query(url);
     const QString token = accessToken(socket->request().rawHeader("Authorization"), query);
@@ -298,6 +302,11 @@ void HubServer::attach(QHttpServer& server)
                  });
     connect(&server, &QAbstractHttpServer::newWebSocketConnection, this,
             [this, &server] { d->acceptPending(server); });
+}
+
+void HubServer::setOtherSocketHandler(std::function<void(std::unique_ptr<QWebSocket>)> handler)
+{
+    d->otherSockets = std::move(handler);
 }
 
 void HubServer::setTimingForTests(std::chrono::milliseconds keepAlive,

@@ -6,9 +6,11 @@
 #include <QObject>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class QHttpServer;
+class QWebSocket;
 
 namespace ls {
 
@@ -22,6 +24,9 @@ public:
 
     // Registers the negotiate route and takes the WebSocket upgrades for /hubs/chat.
     void attach(QHttpServer& server);
+    // Upgrades for other paths go here instead of being refused: the HTTP server hands every
+    // WebSocket of the port to one place.
+    void setOtherSocketHandler(std::function<void(std::unique_ptr<QWebSocket>)> handler);
 
     void addToGroup(const QString& connectionId, const QString& group);
     void removeFromGroup(const QString& connectionId, const QString& group);

@@ -12,6 +12,7 @@
 #include <QSaveFile>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUrlQuery>
 
 Q_LOGGING_CATEGORY(lcService, "parlino.localservice")
 
@@ -64,6 +65,19 @@ QJsonValue redacted(const QJsonValue& value)
         return array;
     }
     return value;
+}
+
+// Media clients probe paths the service does not serve with their room token in the query.
+QString redactedQuery(QUrlQuery query)
+{
+    static const QStringList secrets{"access_token", "token"};
+    for (const QString& name : secrets) {
+        if (query.hasQueryItem(name)) {
+            query.removeAllQueryItems(name);
+            query.addQueryItem(name, "[redacted]");
+        }
+    }
+    return query.toString(QUrl::FullyDecoded);
 }
 
 } // namespace
@@ -202,7 +216,7 @@ void LocalService::record(const Request& request)
         return;
     QJsonObject entry{{"method", request.method},
                       {"path", request.path},
-                      {"query", request.query.toString(QUrl::FullyDecoded)},
+                      {"query", redactedQuery(request.query)},
                       {"at", m_core.clock.nowIso()}};
     const QJsonDocument document = QJsonDocument::fromJson(request.rawBody);
     if (!document.isNull())

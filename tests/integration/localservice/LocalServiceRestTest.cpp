@@ -531,6 +531,19 @@ TEST_F(LocalServiceRestTest, ControlInjectsAnswersAndRecordsRequestsWithoutSecre
     }
     EXPECT_TRUE(sawLogin);
 
+    // Media clients probe unserved paths with their room token in the query.
+    client->get("/rtc/rtc/v1?access_token=room-secret&auto_subscribe=1");
+    bool sawProbe = false;
+    for (const QJsonValue& entry : client->get(base + "/control/requests").array()) {
+        const QJsonObject e = entry.toObject();
+        EXPECT_FALSE(QJsonDocument(e).toJson().contains("room-secret"));
+        if (e.value("path").toString() == "/rtc/rtc/v1") {
+            sawProbe = true;
+            EXPECT_TRUE(e.value("query").toString().contains("auto_subscribe=1"));
+        }
+    }
+    EXPECT_TRUE(sawProbe);
+
     const HttpResult seeded = client->json("POST", base + "/control/seed", {{"seed", "empty"}});
     EXPECT_EQ(seeded.status, 200);
     EXPECT_TRUE(core().store.users.isEmpty());
