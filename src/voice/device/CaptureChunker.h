@@ -2,6 +2,7 @@
 
 #include "voice/AudioFrame.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>

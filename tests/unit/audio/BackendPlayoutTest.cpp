@@ -163,8 +163,8 @@ TEST(BackendPlayout, RemoteAudioIsMixedIntoTheBackendsPlayout)
 
         // Muting the received track at the source side silences the speakers.
         sent->setEnabled(false);
-        EXPECT_TRUE(parlino::test::waitUntil([&] { return speakers.rms() < 0.01; },
-                                             kConnectTimeoutMs))
+        EXPECT_TRUE(
+            parlino::test::waitUntil([&] { return speakers.rms() < 0.01; }, kConnectTimeoutMs))
             << "rms " << speakers.rms();
         sent.reset();
         caller.reset();

@@ -1,5 +1,6 @@
 #include "voice/device/CaptureChunker.h"
 
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"BacklogDropsOldestWholeFrames", 1, 7200, {14400}, 10, 10, 2400, 5},
         // A partial frame already buffered is counted into the backlog and dropped first.
         Case{"BacklogCountsBufferedPartialFrame", 1, 2640, {240, 2400 * 2}, 4, 4, 480, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(CaptureChunker, StereoIsDownmixedByAveraging)
 {

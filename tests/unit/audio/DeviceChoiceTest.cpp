@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"WantedGoneAndNoDefault", kNoDefault, "bluetooth", "usb-headset", true},
                       Case{"NoDevices", {}, "", std::nullopt, false},
                       Case{"NoDevicesWithWantedId", {}, "webcam", std::nullopt, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 struct MoveCase
 {
@@ -87,6 +87,6 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"FallbackStaysWhileWantedIsMissing", kDevices, "bluetooth", "built-in", false},
         MoveCase{"LastDeviceGoneStops", {}, "", "built-in", true},
         MoveCase{"NothingRunningNothingThere", {}, "", "", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 } // namespace

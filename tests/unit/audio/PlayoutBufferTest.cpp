@@ -84,6 +84,6 @@ INSTANTIATE_TEST_SUITE_P(
         // A huge request is cut at the per-read limit; the next read goes on from there.
         Case{"LargeRequestIsCappedPerRead", 1, {960 * 10, 960 * 10}, 4, {}, {960 * 4, 960 * 4}, 8},
         Case{"CapKeepsTheRestOfAStartedFrame", 1, {100, 960 * 3}, 2, {}, {100, 860 + 960 * 2}, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 } // namespace

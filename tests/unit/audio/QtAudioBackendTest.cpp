@@ -4,6 +4,7 @@
 #include "voice/media/AudioFrameSink.h"
 #include "voice/media/MediaEngine.h"
 
+#include <QAudioDevice>
 #include <QMediaDevices>
 #include <gtest/gtest.h>
 
