@@ -2,6 +2,8 @@
 
 #include <array>
 #include <modules/audio_processing/include/audio_processing.h>
+#include <mutex>
+#include <rtc_base/logging.h>
 
 namespace parlino::voice::media {
 
@@ -15,6 +17,10 @@ struct EchoCanceller::Impl
 EchoCanceller::EchoCanceller()
     : m_impl(std::make_unique<Impl>())
 {
+    // The canceller reports every delay change on stderr by default; keep only its errors.
+    static std::once_flag logOnce;
+    std::call_once(logOnce, [] { rtc::LogMessage::LogToDebug(rtc::LS_ERROR); });
+
     webrtc::AudioProcessing::Config config;
     config.echo_canceller.enabled = true;
     config.echo_canceller.mobile_mode = false;

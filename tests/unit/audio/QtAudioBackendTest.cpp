@@ -6,6 +6,7 @@
 
 #include <QAudioDevice>
 #include <QMediaDevices>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace parlino::voice;
@@ -100,3 +101,75 @@ TEST(QtAudioBackend, SwitchesAreLiveAndDeafenIsRemembered)
 }
 
 } // namespace
+
+// Runs only where a sound server offers devices: a developer's machine, or a headless server
+// with a null sink and a "loopback" source recording what is played into it.
+class WithDevices : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (QMediaDevices::audioInputs().isEmpty() || QMediaDevices::audioOutputs().isEmpty())
+            GTEST_SKIP() << "this machine has no audio devices";
+    }
+};
+
+TEST_F(WithDevices, PlayedToneComesBackThroughCaptureAndStopsWithTheSink)
+{
+    QtAudioBackend backend([] { return EngineLoad{nullptr, QStringLiteral("not needed")}; });
+    std::atomic<int> pulls{0};
+    backend.setPlayoutPull([&](std::span<std::int16_t, kFrameSize> frame) {
+        const int base = pulls++ * int(kFrameSize);
+        for (std::size_t i = 0; i < kFrameSize; ++i)
+            frame[i] = std::int16_t(
+                8000 * std::sin(2 * 3.14159265 * 440.0 * double(base + int(i)) / kSampleRate));
+    });
+    std::string error;
+    ASSERT_TRUE(backend.startPlayout(&error)) << error;
+    CountingSink sink;
+    backend.setSink(&sink);
+    ASSERT_TRUE(parlino::test::waitUntil(
+        [&] { return pulls.load() > 50 && sink.frames.load() > 50; }, 20000))
+        << "pulls " << pulls.load() << " frames " << sink.frames.load() << " capture error "
+        << backend.status().captureError.toStdString() << " playout error "
+        << backend.status().playoutError.toStdString();
+    const QtAudioBackend::Status running = backend.status();
+    EXPECT_TRUE(running.capturing);
+    EXPECT_TRUE(running.playing);
+    EXPECT_FALSE(running.inputId.isEmpty());
+    EXPECT_FALSE(running.outputId.isEmpty());
+    // Recording the speakers themselves: the tone must be heard (echo cancellation damps it, but
+    // not to nothing before it has converged).
+    if (running.inputId.contains(QStringLiteral("loopback"))) {
+        EXPECT_TRUE(parlino::test::waitUntil([&] { return backend.speakingLevel() > 0.001f; }))
+            << "level " << backend.speakingLevel();
+        // Deafened, the speakers play silence while the mixer keeps being pulled.
+        backend.setDeafened(true);
+        const int pullsWhenDeafened = pulls.load();
+        EXPECT_TRUE(parlino::test::waitUntil([&] { return backend.speakingLevel() == 0.0f; }))
+            << "level " << backend.speakingLevel();
+        EXPECT_GT(pulls.load(), pullsWhenDeafened);
+        backend.setDeafened(false);
+    }
+
+    backend.setSink(nullptr);
+    ASSERT_TRUE(parlino::test::waitUntil([&] { return !backend.status().capturing; }));
+    const int framesAfterStop = sink.frames.load();
+    backend.stopPlayout();
+    ASSERT_TRUE(parlino::test::waitUntil([&] { return !backend.status().playing; }));
+    backend.setPlayoutPull(nullptr);
+    EXPECT_EQ(sink.frames.load(), framesAfterStop);
+}
+
+TEST_F(WithDevices, MissingWantedDeviceFallsBackToTheDefault)
+{
+    QtAudioBackend backend([] { return EngineLoad{nullptr, QStringLiteral("not needed")}; });
+    backend.setInputDevice(QStringLiteral("no-such-device"));
+    CountingSink sink;
+    backend.setSink(&sink);
+    ASSERT_TRUE(parlino::test::waitUntil([&] { return backend.status().capturing; }, 20000))
+        << backend.status().captureError.toStdString();
+    const QString expected = QString::fromUtf8(QMediaDevices::defaultAudioInput().id());
+    EXPECT_EQ(backend.status().inputId, expected);
+    backend.setSink(nullptr);
+}
