@@ -11,9 +11,10 @@ endif()
 set(_media ${PROJECT_SOURCE_DIR}/src/voice/media)
 add_library(parlino_webrtc STATIC
     ${_media}/MediaEngine.cpp ${_media}/PeerSession.cpp ${_media}/LocalAudioTrack.cpp
-    ${_media}/RemoteAudioTrack.cpp
+    ${_media}/RemoteAudioTrack.cpp ${_media}/EchoCanceller.cpp
     ${_media}/rtc/Internals.h
     ${_media}/rtc/PacedAudioDevice.h ${_media}/rtc/PacedAudioDevice.cpp
+    ${_media}/rtc/BackendAudioDevice.h ${_media}/rtc/BackendAudioDevice.cpp
     ${_media}/rtc/FrameSourceAdapter.h ${_media}/rtc/FrameSourceAdapter.cpp
     ${_media}/rtc/RemoteSinkAdapter.h ${_media}/rtc/RemoteSinkAdapter.cpp)
 set_target_properties(parlino_webrtc PROPERTIES AUTOMOC OFF)

@@ -18,7 +18,27 @@ list(APPEND PARLINO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/media/MediaTypes.h ${CMAKE_CURRENT_LIST_DIR}/media/PlaybackGain.h
     ${CMAKE_CURRENT_LIST_DIR}/media/MediaEngine.h ${CMAKE_CURRENT_LIST_DIR}/media/PeerSession.h
     ${CMAKE_CURRENT_LIST_DIR}/media/LocalAudioTrack.h ${CMAKE_CURRENT_LIST_DIR}/media/RemoteAudioTrack.h
-    ${CMAKE_CURRENT_LIST_DIR}/media/ToneSource.h ${CMAKE_CURRENT_LIST_DIR}/media/ToneSource.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/media/ToneSource.h ${CMAKE_CURRENT_LIST_DIR}/media/ToneSource.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/media/AudioBackend.h ${CMAKE_CURRENT_LIST_DIR}/media/EchoCanceller.h)
+
+# The sound hardware goes through Qt Multimedia. Only the backend's own source sees its headers,
+# so the rest of parlino_core compiles with the same flags as before and only links it.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Multimedia)
+cmake_language(DEFER CALL target_link_libraries parlino_core PUBLIC "$<LINK_ONLY:Qt6::Multimedia>")
+get_target_property(_multimedia_includes Qt6::Multimedia INTERFACE_INCLUDE_DIRECTORIES)
+list(FILTER _multimedia_includes INCLUDE REGEX "QtMultimedia")
+list(TRANSFORM _multimedia_includes PREPEND "-isystem")
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/device/QtAudioBackend.cpp PROPERTIES
+    COMPILE_OPTIONS "${_multimedia_includes}" COMPILE_DEFINITIONS QT_MULTIMEDIA_LIB)
+
+list(APPEND PARLINO_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/device/DeviceChoice.h ${CMAKE_CURRENT_LIST_DIR}/device/DeviceChoice.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/device/CaptureChunker.h
+    ${CMAKE_CURRENT_LIST_DIR}/device/CaptureChunker.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/device/PlayoutBuffer.h ${CMAKE_CURRENT_LIST_DIR}/device/PlayoutBuffer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/device/CapturePipeline.h
+    ${CMAKE_CURRENT_LIST_DIR}/device/QtAudioBackend.h
+    ${CMAKE_CURRENT_LIST_DIR}/device/QtAudioBackend.cpp)
 
 # Video: capture, sent and received tracks inside the engine library; the Qt side in the core.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Multimedia)

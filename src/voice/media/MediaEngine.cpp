@@ -1,5 +1,6 @@
 #include "voice/media/MediaEngine.h"
 
+#include "voice/media/rtc/BackendAudioDevice.h"
 #include "voice/media/rtc/Internals.h"
 #include "voice/media/rtc/PacedAudioDevice.h"
 
@@ -50,7 +51,10 @@ MediaEngine::MediaEngine(Dispatcher dispatcher, Options options)
     m_impl->signaling->Start();
 
     // The device is created where libwebrtc uses it.
-    m_impl->audioDevice = m_impl->worker->BlockingCall([] {
+    m_impl->audioDevice = m_impl->worker->BlockingCall([backend = options.audioBackend] {
+        if (backend)
+            return rtc::scoped_refptr<webrtc::AudioDeviceModule>(
+                rtc::make_ref_counted<glue::BackendAudioDevice>(*backend));
         return rtc::scoped_refptr<webrtc::AudioDeviceModule>(
             rtc::make_ref_counted<glue::PacedAudioDevice>());
     });

@@ -7,6 +7,8 @@
 
 namespace parlino::voice::media {
 
+class AudioBackend;
+
 // libwebrtc's threads, audio device and peer connection factory, with Opus in the codec
 // factories. Sessions it creates must be destroyed before it.
 class MediaEngine
@@ -16,6 +18,9 @@ public:
     {
         // Gather candidates on loopback interfaces too: in-process tests and a local server.
         bool allowLoopback = false;
+        // The sound hardware for playout; it must outlive the engine. Null plays into nothing at
+        // real-time pace (tests, headless runs), with local tracks fed by their own sources.
+        AudioBackend* audioBackend = nullptr;
     };
 
     MediaEngine(Dispatcher dispatcher, Options options);
