@@ -86,8 +86,9 @@ TEST_F(InterfaceTeardownTest, DroppingTheInterfaceEndsRequestsInFlight)
                                QJsonObject{{"path", c.heldPath}, {"delayMs", 60000}})
                       .status,
                   204);
-        if (c.expireTokens)
+        if (c.expireTokens) {
             ASSERT_EQ(m_service.control("POST", "/control/tokens/expire").status, 204);
+        }
 
         auto context = std::make_unique<views::AppContext>(m_secrets);
         ASSERT_TRUE(context->authenticated());
