@@ -75,7 +75,7 @@ TEST_F(InterfaceTeardownTest, DroppingTheInterfaceEndsRequestsInFlight)
         bool expireTokens;    // the call meets a 401 and waits on the refresh instead
         const char* heldPath; // the service holds this request back
     } cases[] = {
-        {"a plain request", false, "/api/users/me"},
+        {"a plain request", false, "/api/users/me/emojis"},
         {"a request waiting on the token refresh", true, "/api/auth/refresh"},
     };
     for (const auto& c : cases) {
@@ -86,13 +86,14 @@ TEST_F(InterfaceTeardownTest, DroppingTheInterfaceEndsRequestsInFlight)
                                QJsonObject{{"path", c.heldPath}, {"delayMs", 60000}})
                       .status,
                   204);
-        if (c.expireTokens)
+        if (c.expireTokens) {
             ASSERT_EQ(m_service.control("POST", "/control/tokens/expire").status, 204);
+        }
 
         auto context = std::make_unique<views::AppContext>(m_secrets);
         ASSERT_TRUE(context->authenticated());
         auto outcome = std::make_shared<Outcome>();
-        auto call = callApi(&context->api(), QStringLiteral("/users/me"), outcome);
+        auto call = callApi(&context->api(), QStringLiteral("/users/me/emojis"), outcome);
         ASSERT_TRUE(
             waitUntil([&] { return serviceReceived(QString::fromLatin1(c.heldPath)); }, 10000));
         EXPECT_FALSE(outcome->finished);
@@ -116,20 +117,20 @@ TEST_F(InterfaceTeardownTest, AnInterfaceBuiltAfterADropWorks)
 {
     ASSERT_EQ(m_service
                   .control("POST", "/control/inject",
-                           QJsonObject{{"path", "/api/users/me"}, {"delayMs", 60000}, {"times", 1}})
+                           QJsonObject{{"path", "/api/users/me/emojis"}, {"delayMs", 60000}, {"times", 1}})
                   .status,
               204);
     auto first = std::make_unique<views::AppContext>(m_secrets);
     auto held = std::make_shared<Outcome>();
-    auto heldCall = callApi(&first->api(), QStringLiteral("/users/me"), held);
-    ASSERT_TRUE(waitUntil([&] { return serviceReceived("/api/users/me"); }, 10000));
+    auto heldCall = callApi(&first->api(), QStringLiteral("/users/me/emojis"), held);
+    ASSERT_TRUE(waitUntil([&] { return serviceReceived("/api/users/me/emojis"); }, 10000));
     first.reset();
     ASSERT_TRUE(held->finished);
 
     views::AppContext second(m_secrets);
     EXPECT_TRUE(second.authenticated());
     auto fresh = std::make_shared<Outcome>();
-    auto freshCall = callApi(&second.api(), QStringLiteral("/users/me"), fresh);
+    auto freshCall = callApi(&second.api(), QStringLiteral("/users/me/emojis"), fresh);
     ASSERT_TRUE(waitUntil([&] { return fresh->finished; }, 10000));
     EXPECT_EQ(fresh->status, 200);
 }

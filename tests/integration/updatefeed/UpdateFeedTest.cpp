@@ -348,8 +348,9 @@ TEST_F(UpdateFeedTest, StartIsRefusedForUnusableUpdateOptions)
         {"missing key file", {}, {"--update-key", path("absent.sec")}, "cannot be read"},
     };
     for (const Case& c : cases) {
-        if (!c.releaseFile.isEmpty())
+        if (!c.releaseFile.isEmpty()) {
             ASSERT_TRUE(releaseNaming(c.releaseFile));
+        }
         FeedService service(c.arguments);
         EXPECT_FALSE(service.isRunning()) << c.name;
         EXPECT_EQ(service.refusal(), 2) << c.name;
