@@ -82,8 +82,9 @@ TEST(RoomTokenTest, RefusesTokensThatDoNotGrantTheRoom)
         EXPECT_FALSE(check.grant);
         EXPECT_FALSE(check.error.isEmpty());
         // The reason is safe to log: it never echoes the token.
-        if (!c.token.isEmpty())
+        if (!c.token.isEmpty()) {
             EXPECT_FALSE(check.error.contains(c.token));
+        }
     }
 }
 
