@@ -37,9 +37,10 @@ Item {
         hoverEnabled: true
         focusPolicy: Qt.StrongFocus
         Accessible.name: centerModel.launcherLabel
+        // Announced as a toggle that is on while the center is open.
         Accessible.role: Accessible.Button
-        Accessible.expandable: true
-        Accessible.expanded: panel.visible
+        Accessible.checkable: true
+        Accessible.checked: panel.visible
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
         onClicked: panel.visible ? panel.close() : panel.open()

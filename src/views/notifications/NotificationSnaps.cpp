@@ -193,6 +193,13 @@ bool signIn(AppContext& app, const DemoService& service)
     return true;
 }
 
+// The unread-count answer is an object holding the count.
+int unreadOf(const QJsonValue& answer)
+{
+    return realtime::unreadCountFrom(
+        answer.isObject() ? answer.toObject().value(QLatin1String("unreadCount")) : answer);
+}
+
 // The center as the start-up load gives it to the store.
 void loadCenter(AppContext& app)
 {
@@ -209,7 +216,7 @@ void loadCenter(AppContext& app)
     app.notifications().applyCenterSnapshot(
         realtime::normalizeNotificationList(center->value().notifications),
         realtime::normalizeChannelTagCounts(center->value().channelTagCounts),
-        realtime::unreadCountFrom(center->value().unreadCount));
+        unreadOf(center->value().unreadCount));
 }
 
 bool waitFor(const std::function<bool()>& condition, int timeoutMs)

@@ -6,6 +6,7 @@
 #include "host/ContentPolicy.h"
 #include "host/HostApp.h"
 #include "host/IconImageProvider.h"
+#include "host/PolicyNetwork.h"
 #include "i18n/Language.h"
 #include "service/Endpoints.h"
 #include "service/SecretStore.h"
@@ -14,6 +15,7 @@
 #include "state/SettingsStore.h"
 #include "views/AppContext.h"
 
+#include <QJsonObject>
 #include <QLibraryInfo>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -28,6 +30,13 @@ using parlino::test::LocalServiceProcess;
 using parlino::test::waitUntil;
 
 namespace {
+
+// The unread-count answer is an object holding the count.
+int unreadOf(const QJsonValue& answer)
+{
+    return realtime::unreadCountFrom(
+        answer.isObject() ? answer.toObject().value(QLatin1String("unreadCount")) : answer);
+}
 
 QQuickItem* findItem(QQuickItem* root, const QString& objectName)
 {
@@ -142,7 +151,7 @@ protected:
         m_app->notifications().applyCenterSnapshot(
             realtime::normalizeNotificationList(center->value().notifications),
             realtime::normalizeChannelTagCounts(center->value().channelTagCounts),
-            realtime::unreadCountFrom(center->value().unreadCount));
+            unreadOf(center->value().unreadCount));
     }
 
     void show()

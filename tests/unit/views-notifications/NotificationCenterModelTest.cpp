@@ -27,6 +27,13 @@ using parlino::views::NotificationListModel;
 
 namespace {
 
+// The unread-count answer is an object holding the count.
+int unreadOf(const QJsonValue& answer)
+{
+    return realtime::unreadCountFrom(
+        answer.isObject() ? answer.toObject().value(QLatin1String("unreadCount")) : answer);
+}
+
 class NotificationCenterModelTest : public testing::Test
 {
 protected:
@@ -97,7 +104,7 @@ protected:
         m_app->notifications().applyCenterSnapshot(
             realtime::normalizeNotificationList(center->value().notifications),
             realtime::normalizeChannelTagCounts(center->value().channelTagCounts),
-            realtime::unreadCountFrom(center->value().unreadCount));
+            unreadOf(center->value().unreadCount));
     }
 
     QString tokenOf(const QString& identifier)
