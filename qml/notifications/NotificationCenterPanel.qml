@@ -52,11 +52,13 @@ Popup {
                       margins: Theme.spacingXl }
             height: Math.max(titles.implicitHeight, actions.implicitHeight)
 
+            // The subtitle runs the full width under the title row and the actions.
             Column {
                 id: titles
-                anchors { left: parent.left; right: actions.left; rightMargin: Theme.spacingM }
+                anchors { left: parent.left; right: parent.right }
                 spacing: Theme.spacingXs
                 Row {
+                    height: Math.max(implicitHeight, actions.implicitHeight)
                     spacing: Theme.spacingS
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
