@@ -23,28 +23,10 @@ Rectangle {
         id: left
         anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
         width: bar.leftWidth
-        Row {
-            anchors { left: parent.left; leftMargin: Theme.spacingL; verticalCenter: parent.verticalCenter }
-            spacing: Theme.spacingS
-            Rectangle {
-                width: 36; height: 36; radius: 12
-                color: Theme.surfaceRaised
-                border.color: Theme.border
-                AppIcon { anchors.centerIn: parent; name: "bell"; size: 18; color: Theme.textMuted }
-                CountBadge {
-                    objectName: "notificationCount"
-                    anchors { right: parent.right; top: parent.top; rightMargin: -5; topMargin: -5 }
-                    text: NavFormat.badge(bar.model.notificationUnread)
-                }
-            }
-            Text {
-                visible: left.width > 150
-                anchors.verticalCenter: parent.verticalCenter
-                text: I18n.t("notifications.center.title")
-                color: Theme.textMuted
-                font.pixelSize: Theme.fontBody
-                font.weight: Font.DemiBold
-            }
+        NotificationLauncher {
+            anchors { left: parent.left; leftMargin: Theme.spacingS; verticalCenter: parent.verticalCenter }
+            workspace: bar.model
+            showTitle: left.width > 150
         }
     }
 

@@ -1,0 +1,321 @@
+#include "views/notifications/NotificationSnaps.h"
+
+#include "service/Endpoints.h"
+#include "service/SecretStore.h"
+#include "service/rest/AuthApi.h"
+#include "service/rest/NotificationApi.h"
+#include "views/AppContext.h"
+#include "views/SnapRegistry.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QRegularExpression>
+#include <QTimer>
+#include <cstdio>
+
+namespace parlino::views {
+
+namespace {
+
+struct DemoService
+{
+    QString origin;
+    QString identifier;
+    QString password;
+};
+
+// The local service binary: $PARLINO_LOCALSERVICE, else where the build tree puts it.
+QString localServicePath()
+{
+    const QString configured = qEnvironmentVariable("PARLINO_LOCALSERVICE");
+    if (!configured.isEmpty())
+        return configured;
+    QDir dir(QCoreApplication::applicationDirPath());
+    for (int up = 0; up < 4; ++up) {
+        const QString candidate = dir.filePath(QStringLiteral("localservice/parlino-localservice"));
+        if (QFileInfo(candidate).isExecutable())
+            return candidate;
+        if (!dir.cdUp())
+            break;
+    }
+    return {};
+}
+
+// Starts the service with demo data on a free port; the process stops when `owner` goes.
+std::optional<DemoService> startDemoService(QObject* owner)
+{
+    const QString path = localServicePath();
+    if (path.isEmpty()) {
+        std::fprintf(stderr, "the local service binary was not found; set PARLINO_LOCALSERVICE\n");
+        return std::nullopt;
+    }
+    auto* process = new QProcess(owner);
+    QObject::connect(owner, &QObject::destroyed, process, [process] {
+        process->terminate();
+        if (!process->waitForFinished(3000))
+            process->kill();
+        process->waitForFinished(3000);
+    });
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->start(path, {"--port", "0", "--seed", "demo"});
+    static const QRegularExpression listening("listening on (http://127\\.0\\.0\\.1:\\d+)");
+    static const QRegularExpression demo("demo account: (\\S+) / (\\S+)");
+    QString log;
+    QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired() && process->state() != QProcess::NotRunning) {
+        process->waitForReadyRead(100);
+        log += QString::fromUtf8(process->readAll());
+        const auto l = listening.match(log), d = demo.match(log);
+        if (l.hasMatch() && d.hasMatch())
+            return DemoService{l.captured(1), d.captured(1), d.captured(2)};
+    }
+    std::fprintf(stderr, "the local service did not start:\n%s\n", qPrintable(log));
+    return std::nullopt;
+}
+
+// One JSON request to the service as another member would make it; null on any failure.
+QJsonValue call(QNetworkAccessManager& network, const DemoService& service,
+                const QByteArray& method, const QString& path, const QJsonObject& body,
+                const QString& bearer = {})
+{
+    QNetworkRequest request(QUrl(service.origin + QStringLiteral("/api") + path));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    if (!bearer.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
+    const QByteArray payload =
+        body.isEmpty() && method == "GET" ? QByteArray() : QJsonDocument(body).toJson();
+    std::unique_ptr<QNetworkReply> reply(network.sendCustomRequest(request, method, payload));
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (!reply->isFinished() || reply->error() != QNetworkReply::NoError) {
+        std::fprintf(stderr, "%s %s failed\n", method.constData(), qPrintable(path));
+        return QJsonValue::Null;
+    }
+    return QJsonDocument::fromJson(reply->readAll()).object();
+}
+
+QJsonValue callArray(QNetworkAccessManager& network, const DemoService& service,
+                     const QString& path, const QString& bearer)
+{
+    QNetworkRequest request(QUrl(service.origin + QStringLiteral("/api") + path));
+    request.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
+    std::unique_ptr<QNetworkReply> reply(network.get(request));
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (!reply->isFinished() || reply->error() != QNetworkReply::NoError)
+        return QJsonValue::Null;
+    return QJsonDocument::fromJson(reply->readAll()).array();
+}
+
+QString tokenOf(QNetworkAccessManager& network, const DemoService& service, const QString& who)
+{
+    return call(network, service, "POST", QStringLiteral("/auth/login"),
+                QJsonObject{{"identifier", who}, {"password", service.password}})
+        .toObject()
+        .value("accessToken")
+        .toString();
+}
+
+// A mention, a reply and a reaction for the demo user from three other members, so the center
+// has fresh unread entries of several kinds beside the seeded ones.
+bool raiseNotifications(const DemoService& service, const QString& demoUserId)
+{
+    QNetworkAccessManager network;
+    const QString demo = tokenOf(network, service, service.identifier);
+    const QString ada = tokenOf(network, service, QStringLiteral("ada"));
+    const QString linus = tokenOf(network, service, QStringLiteral("linus"));
+    const QString grace = tokenOf(network, service, QStringLiteral("grace"));
+    if (demo.isEmpty() || ada.isEmpty() || linus.isEmpty() || grace.isEmpty())
+        return false;
+    QString general;
+    for (const QJsonValue& server : callArray(network, service, "/servers", demo).toArray()) {
+        const QString serverId = server.toObject().value("id").toString();
+        for (const QJsonValue& channel :
+             callArray(network, service, "/servers/" + serverId + "/channels", demo).toArray()) {
+            if (general.isEmpty() && channel.toObject().value("name") == QLatin1String("general"))
+                general = channel.toObject().value("id").toString();
+        }
+    }
+    if (general.isEmpty())
+        return false;
+    const QString messages = "/channels/" + general + "/messages";
+    const QString mine =
+        call(network, service, "POST", messages,
+             QJsonObject{{"content", "Release notes for 0.9 are up, feedback welcome."}}, demo)
+            .toObject()
+            .value("id")
+            .toString();
+    if (mine.isEmpty())
+        return false;
+    call(network, service, "PUT", messages + "/" + mine + "/reactions/me",
+         QJsonObject{{"unicodeEmoji", "🎉"}}, grace);
+    call(network, service, "POST", messages,
+         QJsonObject{{"content", "Looks good. One question on the migration section."},
+                     {"replyToMessageId", mine}},
+         linus);
+    call(network, service, "POST", messages,
+         QJsonObject{{"content",
+                      "<@" + demoUserId + "> can you take the voice check before Friday's call?"}},
+         ada);
+    return true;
+}
+
+bool signIn(AppContext& app, const DemoService& service)
+{
+    // waitFor needs a default-constructible answer; Result has none.
+    std::optional<service::Result<service::SessionResponse>> answer;
+    QCoro::waitFor(
+        [](AppContext& context, DemoService demo,
+           std::optional<service::Result<service::SessionResponse>>& out) -> QCoro::Task<> {
+            out = co_await service::authApi::login(context.api(), demo.identifier, demo.password);
+        }(app, service, answer));
+    if (!answer || !answer->ok()) {
+        std::fprintf(stderr, "demo sign-in failed\n");
+        return false;
+    }
+    app.auth().setAuth(answer->value().user, answer->value().accessToken,
+                       answer->value().refreshToken);
+    return true;
+}
+
+// The unread-count answer is an object holding the count.
+int unreadOf(const QJsonValue& answer)
+{
+    return realtime::unreadCountFrom(
+        answer.isObject() ? answer.toObject().value(QLatin1String("unreadCount")) : answer);
+}
+
+// The center as the start-up load gives it to the store.
+void loadCenter(AppContext& app)
+{
+    std::optional<service::Result<service::notificationApi::CenterAnswers>> center;
+    QCoro::waitFor([](AppContext& context,
+                      std::optional<service::Result<service::notificationApi::CenterAnswers>>& out)
+                       -> QCoro::Task<> {
+        out = co_await service::notificationApi::getCenter(context.api());
+    }(app, center));
+    if (!center || !center->ok()) {
+        std::fprintf(stderr, "the notification center did not load\n");
+        return;
+    }
+    app.notifications().applyCenterSnapshot(
+        realtime::normalizeNotificationList(center->value().notifications),
+        realtime::normalizeChannelTagCounts(center->value().channelTagCounts),
+        unreadOf(center->value().unreadCount));
+}
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+QQuickItem* findItem(QQuickItem* root, const QString& objectName)
+{
+    if (!root || root->objectName() == objectName)
+        return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findItem(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+constexpr char kFrame[] = R"(
+import QtQuick
+import Parlino
+
+Rectangle {
+    anchors.fill: parent
+    color: Theme.background
+    property alias page: page
+    TitleBar { id: bar; anchors { left: parent.left; right: parent.right; top: parent.top } }
+    WorkspacePage {
+        id: page
+        anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
+    }
+}
+)";
+
+// The demo workspace with the notification center open; `empty` clears the list first.
+std::unique_ptr<QQuickWindow> centerWindow(QQmlEngine& engine, bool empty)
+{
+    auto window = std::make_unique<QQuickWindow>();
+    const auto service = startDemoService(window.get());
+    if (!service)
+        return nullptr;
+    service::Endpoints::overrideOrigins(service->origin, service->origin);
+    static service::MemorySecretStore secrets;
+    auto* app = new AppContext(secrets, window.get());
+    if (!signIn(*app, *service))
+        return nullptr;
+    if (!empty && !raiseNotifications(*service, app->auth().user()->id))
+        std::fprintf(stderr, "the demo notifications could not be raised\n");
+
+    QQmlComponent component(&engine);
+    component.setData(kFrame, QUrl(QStringLiteral("qrc:/snap/NotificationFrame.qml")));
+    QObject* created = component.beginCreate(engine.rootContext());
+    auto* frame = qobject_cast<QQuickItem*>(created);
+    if (!frame) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        delete created;
+        return nullptr;
+    }
+    frame->setParent(window.get());
+    frame->setParentItem(window->contentItem());
+    component.completeCreate();
+
+    auto* page = frame->property("page").value<QQuickItem*>();
+    QObject* model = page ? page->property("model").value<QObject*>() : nullptr;
+    if (!model)
+        return nullptr;
+    if (!waitFor([model] { return !model->property("loading").toBool(); }, 15000))
+        std::fprintf(stderr, "the workspace did not finish loading\n");
+    if (empty)
+        app->notifications().applyCenterSnapshot({}, {}, 0);
+    else
+        loadCenter(*app);
+    QQuickItem* launcher = findItem(window->contentItem(), QStringLiteral("notificationLauncher"));
+    if (!launcher) {
+        std::fprintf(stderr, "the notification launcher is not in the workspace\n");
+        return nullptr;
+    }
+    QMetaObject::invokeMethod(launcher, "openPanel");
+    return window;
+}
+
+} // namespace
+
+bool registerNotificationSnaps()
+{
+    auto& registry = SnapRegistry::instance();
+    registry.add(QStringLiteral("notifications"),
+                 QStringLiteral("the notification center over the demo workspace"),
+                 [](QQmlEngine& engine) { return centerWindow(engine, false); });
+    registry.add(QStringLiteral("notifications-empty"),
+                 QStringLiteral("the notification center with nothing in it"),
+                 [](QQmlEngine& engine) { return centerWindow(engine, true); });
+    return true;
+}
+
+} // namespace parlino::views
