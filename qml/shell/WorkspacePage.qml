@@ -22,7 +22,6 @@ Item {
         id: workspace
         app: App
         Component.onCompleted: start()
-        onToast: (type, message) => toasts.show(type, message)
     }
 
     LoadingCard {
@@ -183,12 +182,5 @@ Item {
     ServerManageDialog {
         id: manage
         workspace: workspace
-    }
-
-    WorkspaceToasts {
-        id: toasts
-        anchors { right: parent.right; bottom: rail.top; margins: Theme.spacingL }
-        width: Math.min(380, page.width - 2 * Theme.spacingL)
-        z: 10
     }
 }
