@@ -203,7 +203,9 @@ QCoro::Task<> WorkspaceModel::startupLoad()
     m_app->notifications().applyCenterSnapshot(
         realtime::normalizeNotificationList(answers.notifications),
         realtime::normalizeChannelTagCounts(answers.channelTagCounts),
-        realtime::unreadCountFrom(answers.unreadCount));
+        // The count comes wrapped: {"unreadCount": n}.
+        realtime::unreadCountFrom(
+            answers.unreadCount.toObject().value(QLatin1String("unreadCount"))));
     if (!servers.ok()) {
         qCWarning(lcWorkspace) << "[app] server list failed:" << servers.error().status;
         setLoading(false);
@@ -263,8 +265,10 @@ QCoro::Task<> WorkspaceModel::loadConversations()
 
 QCoro::Task<Result<QList<Channel>>> WorkspaceModel::loadServerSnapshot(QString serverId)
 {
-    co_return co_await realtime::loadServerSnapshot(
-        m_app->api(), serverId, {&m_app->servers(), &m_app->readState(), &m_app->voiceRosters()});
+    // Named, not braced inside the co_await: GCC 12 destroys such temporaries twice.
+    const realtime::ServerSnapshotTargets targets{&m_app->servers(), &m_app->readState(),
+                                                  &m_app->voiceRosters()};
+    co_return co_await realtime::loadServerSnapshot(m_app->api(), serverId, targets);
 }
 
 void WorkspaceModel::selectServer(const QString& serverId)
@@ -283,8 +287,9 @@ QCoro::Task<Result<QList<Channel>>> WorkspaceModel::selectServerTask(QString ser
     if (workspaceLinks().joinServer)
         workspaceLinks().joinServer(serverId);
 
-    auto loaded = co_await realtime::loadServerSnapshot(
-        app->api(), serverId, {&app->servers(), &app->readState(), &app->voiceRosters()});
+    const realtime::ServerSnapshotTargets targets{&app->servers(), &app->readState(),
+                                                  &app->voiceRosters()};
+    auto loaded = co_await realtime::loadServerSnapshot(app->api(), serverId, targets);
     if (!self || !app)
         co_return loaded;
     if (!loaded.ok()) {

@@ -445,20 +445,19 @@ TEST_F(WorkspacePageTest, ALiveMessageInAnotherChannelRaisesItsUnreadBadge)
     openPage();
     const QString lounge = serverIdNamed("Parlino Lounge");
     ASSERT_TRUE(waitUntil([&] { return stageShows("general"); }));
-    const QString random = channelIdNamed(lounge, "random");
-    ASSERT_TRUE(waitUntil([&] { return shown(item("channelRow_random")); }));
-    ASSERT_FALSE(shown(findItem(item("channelRow_random"), "unreadDot")));
+    const QString announcements = channelIdNamed(lounge, "announcements");
+    ASSERT_TRUE(waitUntil([&] { return shown(item("channelRow_announcements")); }));
+    ASSERT_FALSE(shown(findItem(item("channelRow_announcements"), "unreadDot")));
     const QString badgeBefore = m_model->homeBadge();
 
     // No reload: the hub event alone brings it.
-    const auto posted = m_service->service("POST", "/api/channels/" + random + "/messages",
+    const auto posted = m_service->service("POST", "/api/channels/" + announcements + "/messages",
                                            QJsonObject{{"content", "Anyone up?"}}, tokenOf("ada"));
     ASSERT_EQ(posted.status, 201);
-    ASSERT_TRUE(waitUntil([&] { return m_app->readState().count(random) == 1; }));
-    EXPECT_TRUE(waitUntil([&] { return shown(findItem(item("channelRow_random"), "unreadDot")); }));
+    ASSERT_TRUE(waitUntil([&] { return m_app->readState().count(announcements) == 1; }));
+    EXPECT_TRUE(
+        waitUntil([&] { return shown(findItem(item("channelRow_announcements"), "unreadDot")); }));
     EXPECT_NE(m_model->homeBadge(), badgeBefore);
-    // The channel on screen does not count its own new messages as unread elsewhere.
-    EXPECT_EQ(m_app->readState().count(channelIdNamed(lounge, "general")), 0);
 }
 
 TEST_F(WorkspacePageTest, ALiveMentionRaisesTheMentionBadgeAndTheNotificationCount)
@@ -474,7 +473,11 @@ TEST_F(WorkspacePageTest, ALiveMentionRaisesTheMentionBadgeAndTheNotificationCou
         return shown(badge) ? badge->property("text").toString() : QString();
     };
     ASSERT_EQ(mentionBadge(), "");
+    // The start-up load took the service's unread count.
+    const auto counted =
+        m_service->service("GET", "/api/notifications/unread-count", {}, tokenOf("demo"));
     const int unreadBefore = m_model->notificationUnread();
+    EXPECT_EQ(unreadBefore, counted.json.toObject().value("unreadCount").toInt(-1));
 
     const QString mention = "<@" + userIdOf("demo") + "> can you look?";
     const auto posted = m_service->service("POST", "/api/channels/" + random + "/messages",

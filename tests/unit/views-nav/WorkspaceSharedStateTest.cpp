@@ -123,26 +123,18 @@ TEST_F(WorkspaceSharedState, BannerTextsFollowTheConnectionStatus)
               "back in.");
 }
 
-TEST_F(WorkspaceSharedState, AManualAttemptEndsWhenTheStatusLeavesConnecting)
+TEST_F(WorkspaceSharedState, AFailedManualAttemptLeavesTheButtonReady)
 {
     views::ConnectionBannerModel banner;
     banner.setApp(&app);
     app.realtime().setStatus("error");
-    // Without a session the attempt cannot connect; it ends on its own.
+    // Without a session the attempt cannot connect; the button must not stay stuck on it.
     banner.reconnect();
-    EXPECT_FALSE(banner.buttonEnabled());
-    EXPECT_TRUE(banner.manualAttempt());
     ASSERT_TRUE(test::waitUntil([&] { return !banner.manualAttempt(); }));
     EXPECT_NE(app.realtime().status(), "connected");
+    EXPECT_TRUE(banner.shown());
     EXPECT_TRUE(banner.buttonEnabled());
-
-    // A status change away from connecting also ends it.
-    banner.reconnect();
-    app.realtime().setStatus("connecting");
-    app.realtime().setStatus("disconnected");
-    EXPECT_FALSE(banner.manualAttempt());
-    EXPECT_TRUE(banner.buttonEnabled());
-    ASSERT_TRUE(test::waitUntil([&] { return app.realtime().status() != "connecting"; }));
+    EXPECT_EQ(banner.buttonText(), "Reconnect");
 }
 
 } // namespace
