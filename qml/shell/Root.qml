@@ -1,8 +1,8 @@
 import QtQuick
 import Parlino
 
-// The root of the main window: the title bar, then the stage (sign-in view or workspace), with
-// the toasts over everything.
+// The root of the main window: the title bar, the connection banner while signed in, then the
+// stage (sign-in view or workspace), with the toasts over everything.
 Rectangle {
     id: root
     objectName: "root"
@@ -16,10 +16,17 @@ Rectangle {
         z: 1
     }
 
+    Loader {
+        id: banner
+        anchors { left: parent.left; right: parent.right; top: titleBar.bottom }
+        active: App.authenticated
+        sourceComponent: ConnectionBanner {}
+    }
+
     Item {
         id: stage
         objectName: App.authenticated ? "appStage" : "loginStage"
-        anchors { left: parent.left; right: parent.right; top: titleBar.bottom; bottom: parent.bottom }
+        anchors { left: parent.left; right: parent.right; top: banner.bottom; bottom: parent.bottom }
 
         Loader {
             id: stageLoader

@@ -22,7 +22,6 @@ Item {
         id: workspace
         app: App
         Component.onCompleted: start()
-        onToast: (type, message) => toasts.show(type, message)
     }
 
     LoadingCard {
@@ -49,8 +48,9 @@ Item {
             // Heights of the stacked layouts; the centre keeps most of the screen.
             readonly property int sideBelow: 280
             readonly property int topRow: Math.max(360, view - sideBelow - page.gap)
-            // Stacked, the centre leaves room for the next panel's edge as a cue to scroll.
-            readonly property int centreTall: Math.max(360, view - 72)
+            // Stacked, the centre leaves room for the next panel's edge as a cue to scroll; the edge
+            // stays short of the placeholder texts so that none of them shows cut in half.
+            readonly property int centreTall: Math.max(360, view - 48)
             readonly property int membersTall: 160
             readonly property int channelsTall: Math.max(420, view)
             height: page.columns === "three" ? view
@@ -183,12 +183,5 @@ Item {
     ServerManageDialog {
         id: manage
         workspace: workspace
-    }
-
-    WorkspaceToasts {
-        id: toasts
-        anchors { right: parent.right; bottom: rail.top; margins: Theme.spacingL }
-        width: Math.min(380, page.width - 2 * Theme.spacingL)
-        z: 10
     }
 }

@@ -3,4 +3,4 @@ set(_dir qml/workspace)
 list(APPEND PARLINO_QML_FILES
     qml/shell/WorkspacePage.qml
     ${_dir}/ChannelStage.qml ${_dir}/FocusNote.qml ${_dir}/PanelPlaceholder.qml
-    ${_dir}/BottomRail.qml ${_dir}/WorkspaceToasts.qml)
+    ${_dir}/BottomRail.qml)

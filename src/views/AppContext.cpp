@@ -1,5 +1,8 @@
 #include "views/AppContext.h"
 
+#include "views/shell/ToastStore.h"
+#include "views/workspace/WorkspaceLinks.h"
+
 #include <QJsonDocument>
 #include <QQmlEngine>
 
@@ -7,6 +10,8 @@ namespace parlino::views {
 
 namespace {
 AppContext* s_current = nullptr;
+// The context whose hub the process-wide workspace links call.
+AppContext* s_linksOwner = nullptr;
 
 realtime::HubClient::Wiring hubWiring(state::ServerStore& servers)
 {
@@ -45,12 +50,20 @@ AppContext::AppContext(service::SecretStore& secrets, QObject* parent)
     , m_api(m_session, m_network)
     , m_auth(authStorageOver(m_session))
     , m_hub(m_session, m_realtime, hubWiring(m_servers))
-    , m_reads(m_api, {&m_servers, &m_readState, nullptr})
+    , m_voiceRosters(m_api)
+    , m_reads(m_api, {&m_servers, &m_readState, &m_voiceRosters})
     , m_router(realtime::HubEventContext{
           m_messages, m_servers, m_conversations, m_friends, m_readState, m_auth, m_notifications,
-          m_typing, m_reads, m_timers, nullptr, nullptr,
+          m_typing, m_reads, m_timers, &m_voiceRosters, nullptr,
           [this](const QString& channelId) { m_hub.leaveChannel(channelId); },
-          [this](const QString& serverId) { m_hub.leaveServer(serverId); }, nullptr})
+          [this](const QString& serverId) { m_hub.leaveServer(serverId); },
+          [this](realtime::ToastKind kind, const QString& text) {
+              ToastStore& toasts = ToastStore::of(*this);
+              if (kind == realtime::ToastKind::Error)
+                  toasts.error(text);
+              else
+                  toasts.info(text);
+          }})
 {
     // Every hub event goes to the router; the hub keeps the handlers across reconnections.
     for (const QString& event : m_router.eventNames())
@@ -66,6 +79,7 @@ AppContext::AppContext(service::SecretStore& secrets, QObject* parent)
                                     m_realtime.reset();
                                     m_typing.reset();
                                     m_notifications.reset();
+                                    m_voiceRosters.reset();
                                 }});
     m_session.reloadInterface = [this] {
         if (restartInterface)
@@ -79,11 +93,20 @@ AppContext::AppContext(service::SecretStore& secrets, QObject* parent)
     connect(&m_auth, &state::AuthStore::isAuthenticatedChanged, this,
             &AppContext::authenticatedChanged);
     m_auth.initFromStorage();
+    installRealtimeLinks();
     s_current = this;
 }
 
 AppContext::~AppContext()
 {
+    if (s_linksOwner == this) {
+        auto& links = workspaceLinks();
+        links.startRealtime = {};
+        links.stopRealtime = {};
+        links.joinServer = {};
+        links.leaveServer = {};
+        s_linksOwner = nullptr;
+    }
     // Requests still out would keep the coroutines awaiting them suspended for good once the
     // network goes. They end here as network failures while every store they may still write to
     // exists; whatever those coroutines start next fails at once. The client first, so a caller
@@ -92,6 +115,18 @@ AppContext::~AppContext()
     m_session.close();
     if (s_current == this)
         s_current = nullptr;
+}
+
+void AppContext::installRealtimeLinks()
+{
+    // The workspace starts and stops this interface's hub and joins the groups of the servers it
+    // shows; group invocations report their own failures, so nobody waits for them.
+    auto& links = workspaceLinks();
+    links.startRealtime = [this] { return m_hub.startSignalR(); };
+    links.stopRealtime = [this] { m_hub.stopSignalR(); };
+    links.joinServer = [this](const QString& serverId) { m_hub.joinServer(serverId); };
+    links.leaveServer = [this](const QString& serverId) { m_hub.leaveServer(serverId); };
+    s_linksOwner = this;
 }
 
 AppContext* AppContext::current()

@@ -20,6 +20,7 @@
 #include "stores/ReadStateStore.h"
 #include "stores/ServerStore.h"
 #include "stores/WorkspaceStore.h"
+#include "views/workspace/VoiceRosters.h"
 
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -68,6 +69,7 @@ public:
     realtime::NotificationStore& notifications() { return m_notifications; }
     realtime::TypingStore& typing() { return m_typing; }
     realtime::HubEventRouter& hubEvents() { return m_router; }
+    VoiceRosters& voiceRosters() { return m_voiceRosters; }
 
     // Asks the host to rebuild the interface; the host connects this once.
     std::function<void()> restartInterface;
@@ -76,6 +78,8 @@ signals:
     void authenticatedChanged();
 
 private:
+    void installRealtimeLinks();
+
     QNetworkAccessManager m_network;
     service::Session m_session;
     service::ApiClient m_api;
@@ -93,6 +97,7 @@ private:
     realtime::HubClient m_hub;
     realtime::NotificationStore m_notifications;
     realtime::TypingStore m_typing;
+    VoiceRosters m_voiceRosters;
     realtime::RestEventReads m_reads;
     realtime::QtEventTimers m_timers;
     realtime::HubEventRouter m_router;

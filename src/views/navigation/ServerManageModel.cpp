@@ -110,6 +110,10 @@ void ServerManageModel::confirm()
         }
         if (!app)
             co_return;
+        // Taken before the request: the hub may remove the server (and with it the active
+        // selection) before the answer arrives.
+        const bool wasActive = app->servers().activeServerId() == serverId;
+        const bool inServerWorkspace = workspace->workspace() == QLatin1String("server");
         // One co_await per statement: GCC 12 mishandles co_await inside a conditional.
         Result<Done> done = ApiError::client(QString());
         if (remove)
@@ -130,9 +134,8 @@ void ServerManageModel::confirm()
         if (links.leaveServer)
             links.leaveServer(serverId);
         auto& servers = app->servers();
-        const bool wasActive = servers.activeServerId() == serverId;
-        const bool inServerWorkspace = workspace->workspace() == QLatin1String("server");
-        servers.removeServer(serverId);
+        if (servers.server(serverId))
+            servers.removeServer(serverId);
         if (origin == QLatin1String("sidebar")) {
             app->workspace().setActiveWorkspace(state::Workspace::Friends);
         } else if (inServerWorkspace && wasActive && !servers.servers().isEmpty()) {

@@ -2,6 +2,8 @@
 
 #include "i18n/Dictionary.h"
 #include "i18n/ErrorMessage.h"
+#include "realtime/events/ServerSnapshot.h"
+#include "realtime/notifications/ClientNotification.h"
 #include "service/rest/ConversationApi.h"
 #include "service/rest/FriendsApi.h"
 #include "service/rest/InviteApi.h"
@@ -12,7 +14,7 @@
 #include "views/AppContext.h"
 #include "views/navigation/InviteDetailsCache.h"
 #include "views/navigation/NavText.h"
-#include "views/workspace/ServerSnapshot.h"
+#include "views/shell/ToastStore.h"
 #include "views/workspace/WorkspaceLinks.h"
 #include "views/workspace/WorkspaceSnaps.h"
 
@@ -59,19 +61,15 @@ WorkspaceModel::WorkspaceModel(QObject* parent)
     , m_serverList(new state::ServerListModel(this))
     , m_channelTree(new ChannelTreeModel(this))
     , m_inviteDetails(new InviteDetailsCache(this))
-{
-    connect(&m_counts, &NotificationCounts::changed, this, [this] {
-        emit countsChanged();
-        rebuildChannelTree();
-    });
-    connect(&m_voice, &VoiceRosters::channelsChanged, this, &WorkspaceModel::rebuildChannelTree);
-}
+{}
 
 WorkspaceModel::~WorkspaceModel()
 {
-    // The page going away ends the live session it started.
+    // The page going away ends the live session it started, and its notification center.
     if (m_started && workspaceLinks().stopRealtime)
         workspaceLinks().stopRealtime();
+    if (m_started && m_app)
+        m_app->notifications().reset();
 }
 
 void WorkspaceModel::setApp(AppContext* app)
@@ -125,10 +123,18 @@ void WorkspaceModel::connectStores()
     connect(&servers, &state::ServerStore::channelsChanged, this, onServerData);
     connect(&servers, &state::ServerStore::categoriesChanged, this, onServerData);
     connect(&servers, &state::ServerStore::membersChanged, this, onServerData);
-    connect(&m_app->readState(), &state::ReadStateStore::countChanged, this, [this] {
+    // Hub events write the same stores, so the badges and the tree follow them.
+    const auto onCounts = [this] {
         emit countsChanged();
         rebuildChannelTree();
-    });
+    };
+    connect(&m_app->readState(), &state::ReadStateStore::countChanged, this, onCounts);
+    connect(&m_app->notifications(), &realtime::NotificationStore::unreadCountChanged, this,
+            onCounts);
+    connect(&m_app->notifications(), &realtime::NotificationStore::channelTagCountsChanged, this,
+            onCounts);
+    connect(&m_app->voiceRosters(), &VoiceRosters::channelsChanged, this,
+            &WorkspaceModel::rebuildChannelTree);
     connect(&m_app->workspace(), &state::WorkspaceStore::activeWorkspaceChanged, this,
             &WorkspaceModel::workspaceChanged);
     connect(&m_app->auth(), &state::AuthStore::userChanged, this, &WorkspaceModel::userChanged);
@@ -150,7 +156,20 @@ void WorkspaceModel::setLoading(bool loading)
 
 void WorkspaceModel::showToast(const QString& type, const QString& message)
 {
-    emit toast(type, message);
+    if (!m_app)
+        return;
+    ToastStore& toasts = ToastStore::of(*m_app);
+    if (type == QLatin1String("success"))
+        toasts.success(message);
+    else if (type == QLatin1String("error"))
+        toasts.error(message);
+    else
+        toasts.info(message);
+}
+
+int WorkspaceModel::notificationUnread() const
+{
+    return m_app ? m_app->notifications().unreadCount() : 0;
 }
 
 void WorkspaceModel::start()
@@ -178,11 +197,15 @@ QCoro::Task<> WorkspaceModel::startupLoad()
     if (!self || !m_app)
         co_return;
 
-    if (center.ok())
-        m_counts.applyCenter(center.value().notifications, center.value().unreadCount,
-                             center.value().channelTagCounts);
-    else
-        m_counts.clear();
+    // A failed center reads as an empty one.
+    const notificationApi::CenterAnswers answers =
+        center.ok() ? center.value() : notificationApi::CenterAnswers{};
+    m_app->notifications().applyCenterSnapshot(
+        realtime::normalizeNotificationList(answers.notifications),
+        realtime::normalizeChannelTagCounts(answers.channelTagCounts),
+        // The count comes wrapped: {"unreadCount": n}.
+        realtime::unreadCountFrom(
+            answers.unreadCount.toObject().value(QLatin1String("unreadCount"))));
     if (!servers.ok()) {
         qCWarning(lcWorkspace) << "[app] server list failed:" << servers.error().status;
         setLoading(false);
@@ -236,14 +259,16 @@ QCoro::Task<> WorkspaceModel::loadConversations()
         rosters.insert(conversations.at(qsizetype(i)).id,
                        roster.ok() ? roster.value() : QList<VoiceParticipant>{});
     }
-    if (self)
-        m_voice.setConversationSnapshot(rosters);
+    if (app)
+        app->voiceRosters().setConversationSnapshot(rosters);
 }
 
 QCoro::Task<Result<QList<Channel>>> WorkspaceModel::loadServerSnapshot(QString serverId)
 {
-    co_return co_await views::loadServerSnapshot(
-        m_app->api(), serverId, {&m_app->servers(), &m_app->readState(), &m_voice});
+    // Named, not braced inside the co_await: GCC 12 destroys such temporaries twice.
+    const realtime::ServerSnapshotTargets targets{&m_app->servers(), &m_app->readState(),
+                                                  &m_app->voiceRosters()};
+    co_return co_await realtime::loadServerSnapshot(m_app->api(), serverId, targets);
 }
 
 void WorkspaceModel::selectServer(const QString& serverId)
@@ -262,8 +287,9 @@ QCoro::Task<Result<QList<Channel>>> WorkspaceModel::selectServerTask(QString ser
     if (workspaceLinks().joinServer)
         workspaceLinks().joinServer(serverId);
 
-    auto loaded = co_await views::loadServerSnapshot(
-        app->api(), serverId, {&app->servers(), &app->readState(), &m_voice});
+    const realtime::ServerSnapshotTargets targets{&app->servers(), &app->readState(),
+                                                  &app->voiceRosters()};
+    auto loaded = co_await realtime::loadServerSnapshot(app->api(), serverId, targets);
     if (!self || !app)
         co_return loaded;
     if (!loaded.ok()) {
@@ -304,7 +330,7 @@ void WorkspaceModel::selectChannel(const QString& channelId)
         return;
     }
     m_app->readState().clearCount(channelId);
-    m_counts.markChannelRead(channelId);
+    m_app->notifications().markChannelNotificationsAsRead(channelId);
     // Only keeps the service informed; a failure changes nothing here.
     [](ApiClient& api, QString id) -> QCoro::Task<> {
         co_await notificationApi::markChannelAsRead(api, id);

@@ -9,8 +9,6 @@
 #include "stores/ServerListModel.h"
 #include "views/AppContext.h"
 #include "views/navigation/ChannelTreeModel.h"
-#include "views/workspace/NotificationCounts.h"
-#include "views/workspace/VoiceRosters.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -58,14 +56,12 @@ public:
     QString stage() const;
     QString focusText() const;
     QString homeBadge() const;
-    int notificationUnread() const { return m_counts.unreadCount(); }
+    int notificationUnread() const;
     int serverCount() const;
     state::ServerListModel* servers() const { return m_serverList; }
     ChannelTreeModel* channels() const { return m_channelTree; }
     QVariantMap user() const;
 
-    NotificationCounts& notificationCounts() { return m_counts; }
-    VoiceRosters& voiceRosters() { return m_voice; }
     InviteDetailsCache& inviteDetails() { return *m_inviteDetails; }
 
     // Runs once: the start-up load, then the first server is selected.
@@ -86,6 +82,7 @@ public:
     QCoro::Task<bool> joinInviteTask(QString code);
     // Adds the server, or replaces the entry with the same id.
     void addOrReplaceServer(const service::Server& server);
+    // type: success, error or info; shown by the interface's toast stack.
     void showToast(const QString& type, const QString& message);
 
 signals:
@@ -97,8 +94,6 @@ signals:
     void countsChanged();
     void serversChanged();
     void userChanged();
-    // type: success, error or info
-    void toast(const QString& type, const QString& message);
 
 private:
     const service::Server* activeServerRecord() const;
@@ -113,8 +108,6 @@ private:
     void setLoading(bool loading);
 
     QPointer<AppContext> m_app;
-    NotificationCounts m_counts;
-    VoiceRosters m_voice;
     state::ServerListModel* m_serverList;
     ChannelTreeModel* m_channelTree;
     InviteDetailsCache* m_inviteDetails;

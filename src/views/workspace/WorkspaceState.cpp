@@ -145,7 +145,7 @@ QString WorkspaceModel::homeBadge() const
             }
         }
     }
-    return countBadge(homeBadgeCount(m_counts.unreadCount(), counts));
+    return countBadge(homeBadgeCount(notificationUnread(), counts));
 }
 
 int WorkspaceModel::serverCount() const
@@ -184,12 +184,16 @@ void WorkspaceModel::rebuildChannelTree()
         input.voiceChannelId = workspaceLinks().activeVoiceChannelId();
     QPointer<AppContext> app = m_app;
     input.unreadCount = [app](const QString& id) { return app ? app->readState().count(id) : 0; };
-    input.mentionCount = [this](const QString& id) { return m_counts.channelTagCount(id); };
+    input.mentionCount = [app](const QString& id) {
+        return app ? app->notifications().channelTagCounts().value(id) : 0;
+    };
     const QList<Member> members = store.members(serverId);
     const auto self = m_app->auth().user();
-    input.occupants = [this, members, self](const QString& channelId) {
+    input.occupants = [app, members, self](const QString& channelId) {
         QList<VoiceOccupant> occupants;
-        for (const VoiceParticipant& participant : m_voice.channel(channelId)) {
+        if (!app)
+            return occupants;
+        for (const VoiceParticipant& participant : app->voiceRosters().channel(channelId)) {
             VoiceOccupant occupant;
             occupant.userId = participant.userId;
             occupant.displayName = participant.displayName;

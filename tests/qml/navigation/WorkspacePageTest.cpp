@@ -15,6 +15,7 @@
 #include "state/SettingsStore.h"
 #include "stores/ServerListModel.h"
 #include "views/AppContext.h"
+#include "views/shell/ToastStore.h"
 #include "views/workspace/WorkspaceLinks.h"
 #include "views/workspace/WorkspaceModel.h"
 
@@ -149,6 +150,24 @@ protected:
 
     QQuickItem* item(const QString& name) { return findItem(m_window->contentItem(), name); }
 
+    // Outcomes go to the interface's one toast stack, which the root view draws.
+    bool toasted(const QString& type)
+    {
+        const auto& toasts = views::ToastStore::of(*m_app).toasts();
+        return std::any_of(toasts.begin(), toasts.end(),
+                           [&](const views::Toast& toast) { return toast.type == type; });
+    }
+
+    bool connected() { return m_app->realtime().status() == "connected"; }
+
+    QString userIdOf(const QString& identifier)
+    {
+        const auto answer = m_service->service(
+            "POST", "/api/auth/login",
+            QJsonObject{{"identifier", identifier}, {"password", m_service->demoPassword()}});
+        return answer.json.toObject().value("user").toObject().value("id").toString();
+    }
+
     QString serverIdNamed(const QString& name)
     {
         for (const auto& server : m_app->servers().servers()) {
@@ -273,6 +292,26 @@ TEST_F(WorkspacePageTest, TheHubStartsOnceAfterTheServersAndJoinsTheSelectedServ
     EXPECT_EQ(g_joinedServers, QStringList{serverIdNamed("Parlino Lounge")});
 }
 
+TEST_F(WorkspacePageTest, TheApplicationHubConnectsAndFollowsTheSelectedServer)
+{
+    signIn("demo");
+    openPage();
+    const QString lounge = serverIdNamed("Parlino Lounge");
+    const QString retro = serverIdNamed("Retro Computing");
+    // The load waited for the hub before selecting the first server.
+    EXPECT_TRUE(connected());
+    const auto joined = [&](const QString& id) {
+        return m_app->hub().groups().joinedServers().contains(id);
+    };
+    ASSERT_TRUE(waitUntil([&] { return joined(lounge); }));
+    m_model->selectServer(retro);
+    EXPECT_TRUE(waitUntil([&] { return joined(retro); }));
+
+    // The page going away ends the live session it started.
+    m_window.reset();
+    EXPECT_TRUE(waitUntil([&] { return m_app->realtime().status() == "disconnected"; }));
+}
+
 TEST_F(WorkspacePageTest, AFailedServerListOpensEmptyWithoutStartingTheHub)
 {
     watchHubLinks();
@@ -371,7 +410,7 @@ TEST_F(WorkspacePageTest, JoiningByAPastedInviteLinkAddsTheServer)
     // From an invite card the shell opens the server instead.
     EXPECT_TRUE(QCoro::waitFor(m_model->joinInviteTask(code)));
     EXPECT_EQ(m_app->servers().activeServerId(), nightShift);
-    ASSERT_TRUE(waitUntil([&] { return shown(item("toast_info")); }));
+    EXPECT_TRUE(toasted("info"));
     EXPECT_EQ(m_app->servers().servers().size(), 3);
 }
 
@@ -398,6 +437,60 @@ TEST_F(WorkspacePageTest, AMessageFromSomeoneElseRaisesTheUnreadBadgeAfterAReloa
     m_model->selectChannel(announcements);
     EXPECT_EQ(m_app->readState().count(announcements), 0);
     EXPECT_FALSE(shown(findItem(item("channelRow_announcements"), "unreadDot")));
+}
+
+TEST_F(WorkspacePageTest, ALiveMessageInAnotherChannelRaisesItsUnreadBadge)
+{
+    signIn("demo");
+    openPage();
+    const QString lounge = serverIdNamed("Parlino Lounge");
+    ASSERT_TRUE(waitUntil([&] { return stageShows("general"); }));
+    const QString announcements = channelIdNamed(lounge, "announcements");
+    ASSERT_TRUE(waitUntil([&] { return shown(item("channelRow_announcements")); }));
+    ASSERT_FALSE(shown(findItem(item("channelRow_announcements"), "unreadDot")));
+    const QString badgeBefore = m_model->homeBadge();
+
+    // No reload: the hub event alone brings it.
+    const auto posted = m_service->service("POST", "/api/channels/" + announcements + "/messages",
+                                           QJsonObject{{"content", "Anyone up?"}}, tokenOf("ada"));
+    ASSERT_EQ(posted.status, 201);
+    ASSERT_TRUE(waitUntil([&] { return m_app->readState().count(announcements) == 1; }));
+    EXPECT_TRUE(
+        waitUntil([&] { return shown(findItem(item("channelRow_announcements"), "unreadDot")); }));
+    EXPECT_NE(m_model->homeBadge(), badgeBefore);
+}
+
+TEST_F(WorkspacePageTest, ALiveMentionRaisesTheMentionBadgeAndTheNotificationCount)
+{
+    signIn("demo");
+    openPage();
+    const QString lounge = serverIdNamed("Parlino Lounge");
+    ASSERT_TRUE(waitUntil([&] { return stageShows("general"); }));
+    const QString random = channelIdNamed(lounge, "random");
+    ASSERT_TRUE(waitUntil([&] { return shown(item("channelRow_random")); }));
+    auto mentionBadge = [&] {
+        QQuickItem* badge = findItem(item("channelRow_random"), "mentionBadge");
+        return shown(badge) ? badge->property("text").toString() : QString();
+    };
+    ASSERT_EQ(mentionBadge(), "");
+    // The start-up load took the service's unread count.
+    const auto counted =
+        m_service->service("GET", "/api/notifications/unread-count", {}, tokenOf("demo"));
+    const int unreadBefore = m_model->notificationUnread();
+    EXPECT_EQ(unreadBefore, counted.json.toObject().value("unreadCount").toInt(-1));
+
+    const QString mention = "<@" + userIdOf("demo") + "> can you look?";
+    const auto posted = m_service->service("POST", "/api/channels/" + random + "/messages",
+                                           QJsonObject{{"content", mention}}, tokenOf("ada"));
+    ASSERT_EQ(posted.status, 201);
+    ASSERT_TRUE(waitUntil([&] { return m_model->notificationUnread() == unreadBefore + 1; }));
+    EXPECT_TRUE(waitUntil([&] { return mentionBadge() == "1"; })) << mentionBadge().toStdString();
+    EXPECT_EQ(m_app->notifications().channelTagCounts().value(random), 1);
+
+    // Opening the channel reads its notifications.
+    m_model->selectChannel(random);
+    EXPECT_EQ(m_model->notificationUnread(), unreadBefore);
+    EXPECT_EQ(mentionBadge(), "");
 }
 
 TEST_F(WorkspacePageTest, WithoutServersTheEmptyWorkspaceAndBothPlaceholdersShow)
@@ -438,7 +531,7 @@ TEST_F(WorkspacePageTest, DeletingTheActiveServerFromTheRailSelectsTheFirstRemai
     const QString retro = serverIdNamed("Retro Computing");
     ASSERT_TRUE(waitUntil([&] { return m_app->servers().activeServerId() == retro; }));
     EXPECT_EQ(m_model->workspace(), "server");
-    ASSERT_TRUE(waitUntil([&] { return shown(item("toast_success")); }));
+    EXPECT_TRUE(waitUntil([&] { return toasted("success"); }));
 }
 
 TEST_F(WorkspacePageTest, LeavingFromTheSidebarMenuSwitchesToDirectMessages)
