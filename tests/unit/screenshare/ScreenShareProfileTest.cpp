@@ -1,6 +1,7 @@
 #include "voice/livekit/ScreenShareProfile.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace parlino::voice::livekit;
 using Hint = parlino::voice::media::VideoEncoding::ContentHint;
@@ -16,6 +17,11 @@ struct ProfileCase
     int maxBitrate;
     Hint hint;
 };
+
+void PrintTo(const ProfileCase& c, std::ostream* os)
+{
+    *os << c.resolution << " at " << c.frameRate;
+}
 
 class ScreenShareProfileTest : public ::testing::TestWithParam<ProfileCase>
 {
