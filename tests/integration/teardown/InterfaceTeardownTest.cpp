@@ -117,7 +117,8 @@ TEST_F(InterfaceTeardownTest, AnInterfaceBuiltAfterADropWorks)
 {
     ASSERT_EQ(m_service
                   .control("POST", "/control/inject",
-                           QJsonObject{{"path", "/api/users/me/emojis"}, {"delayMs", 60000}, {"times", 1}})
+                           QJsonObject{
+                               {"path", "/api/users/me/emojis"}, {"delayMs", 60000}, {"times", 1}})
                   .status,
               204);
     auto first = std::make_unique<views::AppContext>(m_secrets);
