@@ -169,12 +169,20 @@ private:
             return;
         }
         m_source = std::make_unique<QAudioSource>(*device, *format);
-        connect(m_source.get(), &QAudioSource::stateChanged, this, [this](QAudio::State) {
-            if (m_source && m_source->error() != QAudio::NoError)
-                QMetaObject::invokeMethod(
-                    this, [this] { failCapture(QStringLiteral("the input device failed")); },
-                    Qt::QueuedConnection);
-        });
+        // The failure is handled after the signal returns, and only if this stream is still the
+        // current one: a device switch may have replaced it meanwhile.
+        connect(m_source.get(), &QAudioSource::stateChanged, this,
+                [this, source = m_source.get(), generation = ++m_captureGeneration](QAudio::State) {
+                    if (source->error() == QAudio::NoError)
+                        return;
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, generation] {
+                            if (m_source && m_captureGeneration == generation)
+                                failCapture(QStringLiteral("the input device failed"));
+                        },
+                        Qt::QueuedConnection);
+                });
         m_captureIo = m_source->start();
         if (!m_captureIo || m_source->error() != QAudio::NoError) {
             failCapture(QStringLiteral("the input device could not be opened"));
@@ -223,13 +231,18 @@ private:
         m_sink = std::make_unique<QAudioSink>(*device, *format);
         // A few frames of buffer: enough to ride out scheduling hiccups, short for the echo path.
         m_sink->setBufferSize(qsizetype(format->bytesForDuration(60000)));
-        connect(m_sink.get(), &QAudioSink::stateChanged, this, [this](QAudio::State) {
-            if (m_sink && m_sink->error() != QAudio::NoError &&
-                m_sink->error() != QAudio::UnderrunError)
-                QMetaObject::invokeMethod(
-                    this, [this] { failPlayout(QStringLiteral("the output device failed")); },
-                    Qt::QueuedConnection);
-        });
+        connect(m_sink.get(), &QAudioSink::stateChanged, this,
+                [this, sink = m_sink.get(), generation = ++m_playoutGeneration](QAudio::State) {
+                    if (sink->error() == QAudio::NoError || sink->error() == QAudio::UnderrunError)
+                        return;
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, generation] {
+                            if (m_sink && m_playoutGeneration == generation)
+                                failPlayout(QStringLiteral("the output device failed"));
+                        },
+                        Qt::QueuedConnection);
+                });
         m_sink->start(m_playoutDevice.get());
         if (m_sink->error() != QAudio::NoError && m_sink->error() != QAudio::UnderrunError) {
             failPlayout(QStringLiteral("the output device could not be opened"));
@@ -314,6 +327,9 @@ private:
     std::optional<CaptureChunker> m_chunker;
     std::unique_ptr<PlayoutDevice> m_playoutDevice;
     std::unique_ptr<QAudioSink> m_sink;
+    // Which stream a queued failure belongs to.
+    std::uint64_t m_captureGeneration = 0;
+    std::uint64_t m_playoutGeneration = 0;
     bool m_captureWanted = false;
     bool m_playoutWanted = false;
     std::string m_wantedInput;
