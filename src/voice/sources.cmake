@@ -21,15 +21,9 @@ list(APPEND PARLINO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/media/ToneSource.h ${CMAKE_CURRENT_LIST_DIR}/media/ToneSource.cpp
     ${CMAKE_CURRENT_LIST_DIR}/media/AudioBackend.h ${CMAKE_CURRENT_LIST_DIR}/media/EchoCanceller.h)
 
-# The sound hardware goes through Qt Multimedia. Only the backend's own source sees its headers,
-# so the rest of parlino_core compiles with the same flags as before and only links it.
+# Sound devices (QAudioSource/QAudioSink) and received video (QVideoSink) go through Qt Multimedia.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Multimedia)
-cmake_language(DEFER CALL target_link_libraries parlino_core PUBLIC "$<LINK_ONLY:Qt6::Multimedia>")
-get_target_property(_multimedia_includes Qt6::Multimedia INTERFACE_INCLUDE_DIRECTORIES)
-list(FILTER _multimedia_includes INCLUDE REGEX "QtMultimedia")
-list(TRANSFORM _multimedia_includes PREPEND "-isystem")
-set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/device/QtAudioBackend.cpp PROPERTIES
-    COMPILE_OPTIONS "${_multimedia_includes}" COMPILE_DEFINITIONS QT_MULTIMEDIA_LIB)
+cmake_language(DEFER CALL target_link_libraries parlino_core PUBLIC Qt6::Multimedia)
 
 list(APPEND PARLINO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/device/DeviceChoice.h ${CMAKE_CURRENT_LIST_DIR}/device/DeviceChoice.cpp
@@ -41,7 +35,6 @@ list(APPEND PARLINO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/device/QtAudioBackend.cpp)
 
 # Video: capture, sent and received tracks inside the engine library; the Qt side in the core.
-find_package(Qt6 6.4 REQUIRED COMPONENTS Multimedia)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(PARLINO_GLIB REQUIRED IMPORTED_TARGET glib-2.0)
 target_sources(parlino_webrtc PRIVATE
@@ -60,7 +53,6 @@ list(APPEND PARLINO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/media/RemoteVideoTrack.h
     ${CMAKE_CURRENT_LIST_DIR}/media/VideoSinkBridge.h
     ${CMAKE_CURRENT_LIST_DIR}/media/VideoSinkBridge.cpp)
-cmake_language(DEFER CALL target_link_libraries parlino_core PUBLIC Qt6::Multimedia)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/LivekitProto.cmake)
 

@@ -2,87 +2,26 @@
 
 #include "service/Endpoints.h"
 #include "service/SecretStore.h"
-#include "service/rest/AuthApi.h"
 #include "service/rest/NotificationApi.h"
 #include "views/AppContext.h"
+#include "views/SnapDemoService.h"
 #include "views/SnapRegistry.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QQmlComponent>
 #include <QQuickItem>
-#include <QRegularExpression>
 #include <QTimer>
 #include <cstdio>
 
 namespace parlino::views {
 
 namespace {
-
-struct DemoService
-{
-    QString origin;
-    QString identifier;
-    QString password;
-};
-
-// The local service binary: $PARLINO_LOCALSERVICE, else where the build tree puts it.
-QString localServicePath()
-{
-    const QString configured = qEnvironmentVariable("PARLINO_LOCALSERVICE");
-    if (!configured.isEmpty())
-        return configured;
-    QDir dir(QCoreApplication::applicationDirPath());
-    for (int up = 0; up < 4; ++up) {
-        const QString candidate = dir.filePath(QStringLiteral("localservice/parlino-localservice"));
-        if (QFileInfo(candidate).isExecutable())
-            return candidate;
-        if (!dir.cdUp())
-            break;
-    }
-    return {};
-}
-
-// Starts the service with demo data on a free port; the process stops when `owner` goes.
-std::optional<DemoService> startDemoService(QObject* owner)
-{
-    const QString path = localServicePath();
-    if (path.isEmpty()) {
-        std::fprintf(stderr, "the local service binary was not found; set PARLINO_LOCALSERVICE\n");
-        return std::nullopt;
-    }
-    auto* process = new QProcess(owner);
-    QObject::connect(owner, &QObject::destroyed, process, [process] {
-        process->terminate();
-        if (!process->waitForFinished(3000))
-            process->kill();
-        process->waitForFinished(3000);
-    });
-    process->setProcessChannelMode(QProcess::MergedChannels);
-    process->start(path, {"--port", "0", "--seed", "demo"});
-    static const QRegularExpression listening("listening on (http://127\\.0\\.0\\.1:\\d+)");
-    static const QRegularExpression demo("demo account: (\\S+) / (\\S+)");
-    QString log;
-    QDeadlineTimer deadline(15000);
-    while (!deadline.hasExpired() && process->state() != QProcess::NotRunning) {
-        process->waitForReadyRead(100);
-        log += QString::fromUtf8(process->readAll());
-        const auto l = listening.match(log), d = demo.match(log);
-        if (l.hasMatch() && d.hasMatch())
-            return DemoService{l.captured(1), d.captured(1), d.captured(2)};
-    }
-    std::fprintf(stderr, "the local service did not start:\n%s\n", qPrintable(log));
-    return std::nullopt;
-}
 
 // One JSON request to the service as another member would make it; null on any failure.
 QJsonValue call(QNetworkAccessManager& network, const DemoService& service,
@@ -175,24 +114,6 @@ bool raiseNotifications(const DemoService& service, const QString& demoUserId)
     return true;
 }
 
-bool signIn(AppContext& app, const DemoService& service)
-{
-    // waitFor needs a default-constructible answer; Result has none.
-    std::optional<service::Result<service::SessionResponse>> answer;
-    QCoro::waitFor(
-        [](AppContext& context, DemoService demo,
-           std::optional<service::Result<service::SessionResponse>>& out) -> QCoro::Task<> {
-            out = co_await service::authApi::login(context.api(), demo.identifier, demo.password);
-        }(app, service, answer));
-    if (!answer || !answer->ok()) {
-        std::fprintf(stderr, "demo sign-in failed\n");
-        return false;
-    }
-    app.auth().setAuth(answer->value().user, answer->value().accessToken,
-                       answer->value().refreshToken);
-    return true;
-}
-
 // The unread-count answer is an object holding the count.
 int unreadOf(const QJsonValue& answer)
 {
@@ -217,17 +138,6 @@ void loadCenter(AppContext& app)
         realtime::normalizeNotificationList(center->value().notifications),
         realtime::normalizeChannelTagCounts(center->value().channelTagCounts),
         unreadOf(center->value().unreadCount));
-}
-
-bool waitFor(const std::function<bool()>& condition, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 QQuickItem* findItem(QQuickItem* root, const QString& objectName)
@@ -267,7 +177,7 @@ std::unique_ptr<QQuickWindow> centerWindow(QQmlEngine& engine, bool empty)
     service::Endpoints::overrideOrigins(service->origin, service->origin);
     static service::MemorySecretStore secrets;
     auto* app = new AppContext(secrets, window.get());
-    if (!signIn(*app, *service))
+    if (!signInDemo(*app, *service))
         return nullptr;
     if (!empty && !raiseNotifications(*service, app->auth().user()->id))
         std::fprintf(stderr, "the demo notifications could not be raised\n");
@@ -289,7 +199,7 @@ std::unique_ptr<QQuickWindow> centerWindow(QQmlEngine& engine, bool empty)
     QObject* model = page ? page->property("model").value<QObject*>() : nullptr;
     if (!model)
         return nullptr;
-    if (!waitFor([model] { return !model->property("loading").toBool(); }, 15000))
+    if (!pumpUntil([model] { return !model->property("loading").toBool(); }, 15000))
         std::fprintf(stderr, "the workspace did not finish loading\n");
     if (empty)
         app->notifications().applyCenterSnapshot({}, {}, 0);

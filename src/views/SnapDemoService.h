@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QObject;
+
+namespace parlino::views {
+
+class AppContext;
+
+// The local service with demo data, started for a snapshot.
+struct DemoService
+{
+    QString origin;
+    QString identifier;
+    QString password;
+};
+
+// Starts `parlino-localservice --seed demo` on a free port ($PARLINO_LOCALSERVICE, else the build
+// tree's binary); the process stops when `owner` goes. Prints why on failure.
+std::optional<DemoService> startDemoService(QObject* owner);
+
+// Signs `app` in as the demo account.
+bool signInDemo(AppContext& app, const DemoService& service);
+
+// Runs the event loop until `condition` holds or `timeoutMs` passes.
+bool pumpUntil(const std::function<bool()>& condition, int timeoutMs);
+
+} // namespace parlino::views
