@@ -48,5 +48,4 @@ QtObject {
     readonly property int radiusL: 16
 
     readonly property int titleBarHeight: 36
-    readonly property int toastLifetimeMs: 4000
 }
