@@ -13,6 +13,7 @@ add_library(parlino_webrtc STATIC
     ${_media}/MediaEngine.cpp ${_media}/PeerSession.cpp ${_media}/LocalAudioTrack.cpp
     ${_media}/RemoteAudioTrack.cpp ${_media}/EchoCanceller.cpp
     ${_media}/rtc/Internals.h
+    ${_media}/rtc/SoftAudioDevice.h ${_media}/rtc/SoftAudioDevice.cpp
     ${_media}/rtc/PacedAudioDevice.h ${_media}/rtc/PacedAudioDevice.cpp
     ${_media}/rtc/BackendAudioDevice.h ${_media}/rtc/BackendAudioDevice.cpp
     ${_media}/rtc/FrameSourceAdapter.h ${_media}/rtc/FrameSourceAdapter.cpp

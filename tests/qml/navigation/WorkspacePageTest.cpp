@@ -2,6 +2,7 @@
 // adding servers and invites, unread badges, leave and delete.
 
 #include "LocalServiceProcess.h"
+#include "QuickTestUtil.h"
 #include "TestUtil.h"
 #include "host/ContentPolicy.h"
 #include "host/HostApp.h"
@@ -30,50 +31,13 @@
 #include <memory>
 
 using namespace parlino;
+using parlino::test::findItem;
 using parlino::test::LocalServiceProcess;
+using parlino::test::shown;
 using parlino::test::waitUntil;
 using parlino::views::WorkspaceModel;
 
 namespace {
-
-QQuickItem* findItem(QQuickItem* root, const QString& objectName)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == objectName)
-        return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
-
-// The host's engine, but with the style chosen only once per process as Qt requires.
-std::unique_ptr<QQmlEngine> makeEngine()
-{
-    static const bool styled = [] {
-        QQuickStyle::setStyle(QStringLiteral("Basic"));
-        return true;
-    }();
-    Q_UNUSED(styled);
-    host::registerQmlTypes();
-    auto engine = std::make_unique<QQmlEngine>();
-    engine->setImportPathList(
-        {QStringLiteral("qrc:/qt/qml"), QLibraryInfo::path(QLibraryInfo::QmlImportsPath)});
-    host::installContentPolicy(*engine, host::ContentPolicy::forBuild());
-    engine->addImageProvider(QStringLiteral("icon"), new host::IconImageProvider);
-    return engine;
-}
-
-bool shown(QQuickItem* item)
-{
-    for (QQuickItem* it = item; it; it = it->parentItem()) {
-        if (!it->isVisible())
-            return false;
-    }
-    return item != nullptr;
-}
 
 class WorkspacePageTest : public testing::Test
 {
@@ -86,7 +50,7 @@ protected:
         ASSERT_TRUE(m_service->isRunning()) << m_service->startupLog().toStdString();
         service::Endpoints::overrideOrigins(m_service->origin(), m_service->origin());
         m_app = std::make_unique<views::AppContext>(m_secrets);
-        m_engine = makeEngine();
+        m_engine = host::createEngine();
     }
 
     void TearDown() override

@@ -2,6 +2,7 @@
 // keyboard, the empty state, and opening an entry from the list.
 
 #include "LocalServiceProcess.h"
+#include "QuickTestUtil.h"
 #include "TestUtil.h"
 #include "host/ContentPolicy.h"
 #include "host/HostApp.h"
@@ -26,7 +27,9 @@
 #include <memory>
 
 using namespace parlino;
+using parlino::test::findItem;
 using parlino::test::LocalServiceProcess;
+using parlino::test::shown;
 using parlino::test::waitUntil;
 
 namespace {
@@ -36,19 +39,6 @@ int unreadOf(const QJsonValue& answer)
 {
     return realtime::unreadCountFrom(
         answer.isObject() ? answer.toObject().value(QLatin1String("unreadCount")) : answer);
-}
-
-QQuickItem* findItem(QQuickItem* root, const QString& objectName)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == objectName)
-        return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, objectName))
-            return found;
-    }
-    return nullptr;
 }
 
 QList<QQuickItem*> findAll(QQuickItem* root, const QString& objectName)
@@ -61,31 +51,6 @@ QList<QQuickItem*> findAll(QQuickItem* root, const QString& objectName)
     for (QQuickItem* child : root->childItems())
         found << findAll(child, objectName);
     return found;
-}
-
-bool shown(QQuickItem* item)
-{
-    for (QQuickItem* it = item; it; it = it->parentItem()) {
-        if (!it->isVisible())
-            return false;
-    }
-    return item != nullptr;
-}
-
-std::unique_ptr<QQmlEngine> makeEngine()
-{
-    static const bool styled = [] {
-        QQuickStyle::setStyle(QStringLiteral("Basic"));
-        return true;
-    }();
-    Q_UNUSED(styled);
-    host::registerQmlTypes();
-    auto engine = std::make_unique<QQmlEngine>();
-    engine->setImportPathList(
-        {QStringLiteral("qrc:/qt/qml"), QLibraryInfo::path(QLibraryInfo::QmlImportsPath)});
-    host::installContentPolicy(*engine, host::ContentPolicy::forBuild());
-    engine->addImageProvider(QStringLiteral("icon"), new host::IconImageProvider);
-    return engine;
 }
 
 constexpr char kFrame[] = R"(
@@ -109,7 +74,7 @@ protected:
         ASSERT_TRUE(m_service->isRunning()) << m_service->startupLog().toStdString();
         service::Endpoints::overrideOrigins(m_service->origin(), m_service->origin());
         m_app = std::make_unique<views::AppContext>(m_secrets);
-        m_engine = makeEngine();
+        m_engine = host::createEngine();
         signIn();
     }
 

@@ -2,6 +2,7 @@
 // out and in again, and the connection banner over a lost and recovered hub connection.
 
 #include "LocalServiceProcess.h"
+#include "QuickTestUtil.h"
 #include "TestUtil.h"
 #include "host/ContentPolicy.h"
 #include "host/HostApp.h"
@@ -27,51 +28,14 @@
 #include <memory>
 
 using namespace parlino;
+using parlino::test::findItem;
 using parlino::test::LocalServiceProcess;
+using parlino::test::shown;
 using parlino::test::waitUntil;
 using parlino::views::ConnectionBannerModel;
 using parlino::views::SignInViewModel;
 
 namespace {
-
-QQuickItem* findItem(QQuickItem* root, const QString& objectName)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == objectName)
-        return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
-
-bool shown(QQuickItem* item)
-{
-    for (QQuickItem* it = item; it; it = it->parentItem()) {
-        if (!it->isVisible())
-            return false;
-    }
-    return item != nullptr;
-}
-
-// The host's engine, but with the style chosen only once per process as Qt requires.
-std::unique_ptr<QQmlEngine> makeEngine()
-{
-    static const bool styled = [] {
-        QQuickStyle::setStyle(QStringLiteral("Basic"));
-        return true;
-    }();
-    Q_UNUSED(styled);
-    host::registerQmlTypes();
-    auto engine = std::make_unique<QQmlEngine>();
-    engine->setImportPathList(
-        {QStringLiteral("qrc:/qt/qml"), QLibraryInfo::path(QLibraryInfo::QmlImportsPath)});
-    host::installContentPolicy(*engine, host::ContentPolicy::forBuild());
-    engine->addImageProvider(QStringLiteral("icon"), new host::IconImageProvider);
-    return engine;
-}
 
 // What the banner said, one entry per change.
 struct BannerState
@@ -94,7 +58,7 @@ protected:
         ASSERT_TRUE(m_service->isRunning()) << m_service->startupLog().toStdString();
         service::Endpoints::overrideOrigins(m_service->origin(), m_service->origin());
         m_app = std::make_unique<views::AppContext>(m_secrets);
-        m_engine = makeEngine();
+        m_engine = host::createEngine();
         m_window = std::make_unique<host::MainWindow>();
         ASSERT_TRUE(m_window->loadRoot(*m_engine));
         m_window->resize(1280, 800);

@@ -4,37 +4,12 @@
 
 #include <array>
 #include <chrono>
-#include <cstring>
 
 namespace parlino::voice::media::glue {
 
-namespace {
-void copyName(char* target, std::size_t size, const char* name)
-{
-    std::strncpy(target, name, size - 1);
-    target[size - 1] = '\0';
-}
-
-int32_t yes(bool* flag)
-{
-    if (!flag)
-        return -1;
-    *flag = true;
-    return 0;
-}
-
-int32_t no(bool* flag)
-{
-    if (!flag)
-        return -1;
-    *flag = false;
-    return 0;
-}
-} // namespace
-
 PacedAudioDevice::~PacedAudioDevice()
 {
-    stopPlayoutThread();
+    StopPlayout();
 }
 
 int32_t PacedAudioDevice::ActiveAudioLayer(AudioLayer* audioLayer) const
@@ -45,95 +20,18 @@ int32_t PacedAudioDevice::ActiveAudioLayer(AudioLayer* audioLayer) const
     return 0;
 }
 
-int32_t PacedAudioDevice::RegisterAudioCallback(webrtc::AudioTransport* audioCallback)
-{
-    std::lock_guard lock(m_mutex);
-    m_transport = audioCallback;
-    return 0;
-}
-
-int32_t PacedAudioDevice::Init()
-{
-    std::lock_guard lock(m_mutex);
-    m_initialized = true;
-    return 0;
-}
-
-int32_t PacedAudioDevice::Terminate()
-{
-    stopPlayoutThread();
-    std::lock_guard lock(m_mutex);
-    m_initialized = false;
-    m_recording = false;
-    m_playoutInitialized = false;
-    m_recordingInitialized = false;
-    return 0;
-}
-
-bool PacedAudioDevice::Initialized() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_initialized;
-}
-
 int32_t PacedAudioDevice::PlayoutDeviceName(uint16_t index,
                                             char name[webrtc::kAdmMaxDeviceNameSize],
                                             char guid[webrtc::kAdmMaxGuidSize])
 {
-    if (index != 0 || !name)
-        return -1;
-    copyName(name, webrtc::kAdmMaxDeviceNameSize, "paced playout");
-    if (guid)
-        copyName(guid, webrtc::kAdmMaxGuidSize, "paced-playout");
-    return 0;
+    return index == 0 ? describeAudioDevice("paced playout", "paced-playout", name, guid) : -1;
 }
 
 int32_t PacedAudioDevice::RecordingDeviceName(uint16_t index,
                                               char name[webrtc::kAdmMaxDeviceNameSize],
                                               char guid[webrtc::kAdmMaxGuidSize])
 {
-    if (index != 0 || !name)
-        return -1;
-    copyName(name, webrtc::kAdmMaxDeviceNameSize, "track sources");
-    if (guid)
-        copyName(guid, webrtc::kAdmMaxGuidSize, "track-sources");
-    return 0;
-}
-
-int32_t PacedAudioDevice::PlayoutIsAvailable(bool* available)
-{
-    return yes(available);
-}
-
-int32_t PacedAudioDevice::InitPlayout()
-{
-    std::lock_guard lock(m_mutex);
-    m_playoutInitialized = true;
-    return 0;
-}
-
-bool PacedAudioDevice::PlayoutIsInitialized() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_playoutInitialized;
-}
-
-int32_t PacedAudioDevice::RecordingIsAvailable(bool* available)
-{
-    return yes(available);
-}
-
-int32_t PacedAudioDevice::InitRecording()
-{
-    std::lock_guard lock(m_mutex);
-    m_recordingInitialized = true;
-    return 0;
-}
-
-bool PacedAudioDevice::RecordingIsInitialized() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_recordingInitialized;
+    return index == 0 ? describeAudioDevice("track sources", "track-sources", name, guid) : -1;
 }
 
 int32_t PacedAudioDevice::StartPlayout()
@@ -150,86 +48,6 @@ int32_t PacedAudioDevice::StartPlayout()
 
 int32_t PacedAudioDevice::StopPlayout()
 {
-    stopPlayoutThread();
-    return 0;
-}
-
-bool PacedAudioDevice::Playing() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_playing;
-}
-
-int32_t PacedAudioDevice::StartRecording()
-{
-    std::lock_guard lock(m_mutex);
-    m_recording = true;
-    return 0;
-}
-
-int32_t PacedAudioDevice::StopRecording()
-{
-    std::lock_guard lock(m_mutex);
-    m_recording = false;
-    return 0;
-}
-
-bool PacedAudioDevice::Recording() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_recording;
-}
-
-int32_t PacedAudioDevice::SpeakerVolumeIsAvailable(bool* available)
-{
-    return no(available);
-}
-
-int32_t PacedAudioDevice::MicrophoneVolumeIsAvailable(bool* available)
-{
-    return no(available);
-}
-
-int32_t PacedAudioDevice::SpeakerMuteIsAvailable(bool* available)
-{
-    return no(available);
-}
-
-int32_t PacedAudioDevice::MicrophoneMuteIsAvailable(bool* available)
-{
-    return no(available);
-}
-
-int32_t PacedAudioDevice::StereoPlayoutIsAvailable(bool* available) const
-{
-    return no(available);
-}
-
-int32_t PacedAudioDevice::StereoPlayout(bool* enabled) const
-{
-    return no(enabled);
-}
-
-int32_t PacedAudioDevice::StereoRecordingIsAvailable(bool* available) const
-{
-    return no(available);
-}
-
-int32_t PacedAudioDevice::StereoRecording(bool* enabled) const
-{
-    return no(enabled);
-}
-
-int32_t PacedAudioDevice::PlayoutDelay(uint16_t* delayMS) const
-{
-    if (!delayMS)
-        return -1;
-    *delayMS = 0;
-    return 0;
-}
-
-void PacedAudioDevice::stopPlayoutThread()
-{
     std::thread thread;
     {
         std::lock_guard lock(m_mutex);
@@ -239,6 +57,7 @@ void PacedAudioDevice::stopPlayoutThread()
     m_wake.notify_all();
     if (thread.joinable())
         thread.join();
+    return 0;
 }
 
 void PacedAudioDevice::runPlayout()
