@@ -258,8 +258,9 @@ TEST_F(VoiceRoomTest, BadTokensAreRefused)
     EXPECT_TRUE(connect(aliceRoom, alice));
 }
 
-// Whether the viewer is in the room before the share starts or joins while it runs, the share
-// reaches it with its source and its captured size, and unpublishing takes it away again.
+// Whether the viewer is in the room before the share starts or joins once its pictures already
+// flow (to a first viewer), the share reaches it with its source and its captured size, and
+// unpublishing takes it away again.
 class VoiceRoomScreenShareTest : public VoiceRoomTest, public ::testing::WithParamInterface<bool>
 {
 };
@@ -281,7 +282,14 @@ TEST_P(VoiceRoomScreenShareTest, ScreenShareReachesTheOtherParticipant)
         ScreenShareSettings{ScreenShareResolution::P720, 15}));
     ASSERT_TRUE(waitUntil([&] { return !shared.isEmpty(); }, kMediaTimeoutMs));
     EXPECT_EQ(shared.first().at(0).value<TrackPublication>().source, TrackSource::ScreenShare);
+    // The sink first, so the room that calls it goes before it.
+    ReceivedVideo firstViewerSees;
+    Room firstViewerRoom{Room::Options{.allowLoopbackMedia = true}};
     if (!viewerFirst) {
+        const VoiceUser firstViewer = joinVoice(service, "linus", channelId);
+        firstViewerRoom.setVideoSink(alice.userId, TrackSource::ScreenShare, &firstViewerSees);
+        ASSERT_TRUE(connect(firstViewerRoom, firstViewer));
+        ASSERT_TRUE(waitUntil([&] { return firstViewerSees.showing(320, 180); }, kMediaTimeoutMs));
         ASSERT_TRUE(connect(bobRoom, bob));
     }
 
