@@ -54,6 +54,9 @@ bool RtcServer::Private::createPeers(Participant& p)
     publisher.remoteAudioTrack = [this, self](std::shared_ptr<media::RemoteAudioTrack> track) {
         onRemoteTrack(*self, std::move(track));
     };
+    publisher.remoteVideoTrack = [this, self](std::shared_ptr<media::RemoteVideoTrack> track) {
+        onRemoteVideoTrack(*self, std::move(track));
+    };
     publisher.remoteTrackRemoved = [this, self](const std::string& id) {
         onRemoteTrackRemoved(*self, id);
     };
@@ -170,8 +173,10 @@ void RtcServer::Private::onAddTrack(Participant& p, const rtcwire::AddTrackReque
     const bool sourceAllowed =
         std::any_of(p.grant.canPublishSources.cbegin(), p.grant.canPublishSources.cend(),
                     [source](const QString& name) { return sourceFromName(name) == source; });
-    if (cid.isEmpty() || !p.grant.canPublish || !sourceAllowed ||
-        request.type() != rtcwire::AUDIO) {
+    // Audio from any allowed source; video only as a screen share.
+    const bool typeAllowed = request.type() == rtcwire::AUDIO ||
+                             (request.type() == rtcwire::VIDEO && source == rtcwire::SCREEN_SHARE);
+    if (cid.isEmpty() || !p.grant.canPublish || !sourceAllowed || !typeAllowed) {
         qCInfo(lcRtc).noquote() << "[rtc] track refused for" << p.sid << "source" << int(source)
                                 << "type" << int(request.type());
         rtcwire::SignalResponse response;
@@ -194,11 +199,17 @@ void RtcServer::Private::onAddTrack(Participant& p, const rtcwire::AddTrackReque
     info.set_name(request.name());
     info.set_muted(request.muted());
     info.set_source(source);
-    info.set_disable_dtx(request.disable_dtx());
-    info.set_stereo(request.stereo());
-    info.set_disable_red(request.disable_red());
-    info.set_mime_type("audio/opus");
     info.set_stream(request.stream());
+    if (request.type() == rtcwire::VIDEO) {
+        info.set_width(request.width());
+        info.set_height(request.height());
+        info.set_mime_type("video/VP8");
+    } else {
+        info.set_disable_dtx(request.disable_dtx());
+        info.set_stereo(request.stereo());
+        info.set_disable_red(request.disable_red());
+        info.set_mime_type("audio/opus");
+    }
 
     rtcwire::SignalResponse response;
     response.mutable_track_published()->set_cid(request.cid());
@@ -216,41 +227,62 @@ void RtcServer::Private::onAddTrack(Participant& p, const rtcwire::AddTrackReque
     p.unmatched.clear();
     for (auto& remote : pending)
         onRemoteTrack(p, std::move(remote));
+    auto pendingVideo = std::move(p.unmatchedVideo);
+    p.unmatchedVideo.clear();
+    for (auto& remote : pendingVideo)
+        onRemoteVideoTrack(p, std::move(remote));
+}
+
+PublishedTrack* RtcServer::Private::matchMedia(Participant& p, const std::string& trackId,
+                                               rtcwire::TrackType type)
+{
+    const QString id = QString::fromStdString(trackId);
+    for (auto& [sid, track] : p.published) {
+        if (!track->received() && track->info.type() == type && track->cid == id)
+            return track.get();
+    }
+    for (auto& [sid, track] : p.published) {
+        if (!track->received() && track->info.type() == type)
+            return track.get();
+    }
+    return nullptr;
+}
+
+void RtcServer::Private::forwardToOthers(Participant& publisher, PublishedTrack& track)
+{
+    Room* room = nullptr;
+    find(publisher.sid, &room);
+    if (!room)
+        return;
+    for (auto& other : room->participants) {
+        if (other.get() != &publisher && other->grant.canSubscribe)
+            forward(publisher, track, *other);
+    }
 }
 
 void RtcServer::Private::onRemoteTrack(Participant& p,
                                        std::shared_ptr<media::RemoteAudioTrack> remote)
 {
-    const QString id = QString::fromStdString(remote->trackId());
-    PublishedTrack* match = nullptr;
-    for (auto& [sid, track] : p.published) {
-        if (!track->remote && track->cid == id)
-            match = track.get();
-    }
-    // Some clients put another id into the description than the cid they announced: take an
-    // audio publication still waiting for media.
-    if (!match) {
-        for (auto& [sid, track] : p.published) {
-            if (!track->remote && track->info.type() == rtcwire::AUDIO) {
-                match = track.get();
-                break;
-            }
-        }
-    }
+    PublishedTrack* match = matchMedia(p, remote->trackId(), rtcwire::AUDIO);
     if (!match) {
         p.unmatched.push_back(std::move(remote));
         return;
     }
     match->remote = std::move(remote);
     match->remote->setSink(match->relay.get());
-    Room* room = nullptr;
-    find(p.sid, &room);
-    if (!room)
+    forwardToOthers(p, *match);
+}
+
+void RtcServer::Private::onRemoteVideoTrack(Participant& p,
+                                            std::shared_ptr<media::RemoteVideoTrack> remote)
+{
+    PublishedTrack* match = matchMedia(p, remote->trackId(), rtcwire::VIDEO);
+    if (!match) {
+        p.unmatchedVideo.push_back(std::move(remote));
         return;
-    for (auto& other : room->participants) {
-        if (other.get() != &p && other->grant.canSubscribe)
-            forward(p, *match, *other);
     }
+    match->video = std::move(remote);
+    forwardToOthers(p, *match);
 }
 
 void RtcServer::Private::forward(Participant& publisher, PublishedTrack& track,
@@ -260,13 +292,18 @@ void RtcServer::Private::forward(Participant& publisher, PublishedTrack& track,
     if (subscriber.forwarded.count(trackSid))
         return;
     ForwardedTrack forwarded;
-    forwarded.output = track.relay->addOutput();
     std::string error;
     // The stream id names publisher and track, which is how receivers map media to both.
     const std::string streamId = (publisher.sid + u'|' + trackSid).toStdString();
-    forwarded.track = subscriber.subscriber->addAudioTrack(trackSid.toStdString(), streamId,
-                                                           forwarded.output.get(), &error);
-    if (!forwarded.track) {
+    if (track.video) {
+        forwarded.video = subscriber.subscriber->addVideoTrack(trackSid.toStdString(), streamId,
+                                                               *track.video, &error);
+    } else {
+        forwarded.output = track.relay->addOutput();
+        forwarded.track = subscriber.subscriber->addAudioTrack(trackSid.toStdString(), streamId,
+                                                               forwarded.output.get(), &error);
+    }
+    if (!forwarded.track && !forwarded.video) {
         qCWarning(lcRtc).noquote() << "[rtc] forwarding failed:" << QString::fromStdString(error);
         return;
     }
@@ -282,11 +319,12 @@ void RtcServer::Private::stopForwarding(Room& room, const QString& trackSid)
 void RtcServer::Private::onRemoteTrackRemoved(Participant& p, const std::string& trackId)
 {
     std::erase_if(p.unmatched, [&](const auto& t) { return t->trackId() == trackId; });
+    std::erase_if(p.unmatchedVideo, [&](const auto& t) { return t->trackId() == trackId; });
     Room* room = nullptr;
     find(p.sid, &room);
     for (auto it = p.published.begin(); it != p.published.end(); ++it) {
         auto& track = it->second;
-        if (!track->remote || track->remote->trackId() != trackId)
+        if (!track->received() || track->receivedId() != trackId)
             continue;
         const QString trackSid = it->first;
         if (room)

@@ -4,8 +4,10 @@
 #include "livekit/RoomToken.h"
 #include "rtc_signal.pb.h"
 #include "voice/media/LocalAudioTrack.h"
+#include "voice/media/LocalVideoTrack.h"
 #include "voice/media/PeerSession.h"
 #include "voice/media/RemoteAudioTrack.h"
+#include "voice/media/RemoteVideoTrack.h"
 
 #include <QDeadlineTimer>
 #include <QString>
@@ -17,7 +19,8 @@
 
 namespace ls::rtc {
 
-// A track a participant publishes; its audio reaches the others through the relay.
+// A track a participant publishes. Its audio reaches the others through the relay; its video is
+// sent on from the received track itself.
 struct PublishedTrack
 {
     PublishedTrack() = default;
@@ -32,8 +35,17 @@ struct PublishedTrack
     QString cid;
     rtcwire::TrackInfo info;
     std::unique_ptr<AudioRelay> relay = std::make_unique<AudioRelay>();
-    // Set once the media arrived on the publisher connection.
+    // Set once the media arrived on the publisher connection, by the track's type.
     std::shared_ptr<parlino::voice::media::RemoteAudioTrack> remote;
+    std::shared_ptr<parlino::voice::media::RemoteVideoTrack> video;
+
+    bool received() const { return remote || video; }
+    std::string receivedId() const
+    {
+        if (remote)
+            return remote->trackId();
+        return video ? video->trackId() : std::string();
+    }
 };
 
 // Another participant's track sent to this one.
@@ -42,6 +54,7 @@ struct ForwardedTrack
     std::unique_ptr<AudioRelay::Output> output;
     // Declared last so it goes first: destroying it detaches it from the output.
     std::unique_ptr<parlino::voice::media::LocalAudioTrack> track;
+    std::unique_ptr<parlino::voice::media::LocalVideoTrack> video;
 };
 
 struct Participant
@@ -67,6 +80,7 @@ struct Participant
     std::map<QString, ForwardedTrack> forwarded;                  // by track sid
     // Remote tracks that arrived before their add_track answer could be matched.
     std::vector<std::shared_ptr<parlino::voice::media::RemoteAudioTrack>> unmatched;
+    std::vector<std::shared_ptr<parlino::voice::media::RemoteVideoTrack>> unmatchedVideo;
 
     bool speaking = false;
     float level = 0.0F;
@@ -76,6 +90,7 @@ struct Participant
         forwarded.clear();
         published.clear();
         unmatched.clear();
+        unmatchedVideo.clear();
         publisher.reset();
         subscriber.reset();
     }

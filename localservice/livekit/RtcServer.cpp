@@ -248,7 +248,7 @@ void RtcServer::Private::join(std::unique_ptr<QWebSocket> socket, const RoomGran
             if (other.get() == &p)
                 continue;
             for (auto& [sid, track] : other->published) {
-                if (track->remote)
+                if (track->received())
                     forward(*other, *track, p);
             }
         }

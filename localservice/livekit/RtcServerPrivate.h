@@ -61,6 +61,12 @@ struct RtcServer::Private
     void onAddTrack(Participant& p, const rtcwire::AddTrackRequest& request);
     void onRemoteTrack(Participant& p,
                        std::shared_ptr<parlino::voice::media::RemoteAudioTrack> track);
+    void onRemoteVideoTrack(Participant& p,
+                            std::shared_ptr<parlino::voice::media::RemoteVideoTrack> track);
+    // The publication media `trackId` belongs to: the one announced under that id, else the
+    // oldest of the type still waiting (some clients describe another id than their cid).
+    PublishedTrack* matchMedia(Participant& p, const std::string& trackId, rtcwire::TrackType type);
+    void forwardToOthers(Participant& publisher, PublishedTrack& track);
     void onRemoteTrackRemoved(Participant& p, const std::string& trackId);
     void forward(Participant& publisher, PublishedTrack& track, Participant& subscriber);
     void stopForwarding(Room& room, const QString& trackSid);

@@ -377,6 +377,39 @@ std::unique_ptr<LocalVideoTrack> PeerSession::addVideoTrack(const std::string& t
     return std::make_unique<LocalVideoTrack>(std::move(impl));
 }
 
+std::unique_ptr<LocalVideoTrack> PeerSession::addVideoTrack(const std::string& trackId,
+                                                            const std::string& streamId,
+                                                            const RemoteVideoTrack& source,
+                                                            std::string* error)
+{
+    auto fail = [error](std::string message) -> std::unique_ptr<LocalVideoTrack> {
+        if (error)
+            *error = std::move(message);
+        return nullptr;
+    };
+    if (!m_impl->peer)
+        return fail("peer connection is closed");
+    auto* receivedSource = source.impl().track ? source.impl().track->GetSource() : nullptr;
+    if (!receivedSource)
+        return fail("the received track has no source");
+    auto impl = std::make_unique<LocalVideoTrack::Impl>();
+    impl->peer = m_impl->peer;
+    impl->trackId = trackId;
+    // A new track over the received one's source: the id this connection announces is ours.
+    impl->track = m_impl->factory->CreateVideoTrack(trackId, receivedSource);
+    if (!impl->track)
+        return fail("video track could not be created");
+
+    webrtc::RtpTransceiverInit init;
+    init.direction = webrtc::RtpTransceiverDirection::kSendOnly;
+    init.stream_ids = {streamId};
+    auto added = m_impl->peer->AddTransceiver(impl->track, init);
+    if (!added.ok())
+        return fail(added.error().message());
+    impl->transceiver = added.MoveValue();
+    return std::make_unique<LocalVideoTrack>(std::move(impl));
+}
+
 PeerState PeerSession::state() const
 {
     std::lock_guard lock(m_impl->stateMutex);

@@ -59,6 +59,14 @@ public:
     addVideoTrack(const std::string& trackId, const std::string& streamId, ScreenCapturer& capturer,
                   const VideoEncoding& encoding, std::string* error = nullptr);
 
+    // Sends the pictures of a track received on another connection, under `trackId`, on a new
+    // send-only transceiver; null on failure. The pictures are encoded again for this
+    // connection, so each receiver gets its own key frames.
+    std::unique_ptr<LocalVideoTrack> addVideoTrack(const std::string& trackId,
+                                                   const std::string& streamId,
+                                                   const RemoteVideoTrack& source,
+                                                   std::string* error = nullptr);
+
     PeerState state() const;
     void close();
 

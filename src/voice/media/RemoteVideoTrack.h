@@ -24,6 +24,8 @@ public:
     // After setSink returns the previous sink is no longer called.
     void setSink(VideoFrameSink* sink);
 
+    const Impl& impl() const { return *m_impl; }
+
 private:
     std::unique_ptr<Impl> m_impl;
 };

@@ -3,16 +3,23 @@
 
 #include "VoiceRoomHarness.h"
 #include "voice/livekit/RoomTypes.h"
+#include "voice/media/ScreenCapturer.h"
 #include "voice/media/ToneSource.h"
+#include "voice/media/VideoFrameSink.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace parlino::test;
 using parlino::voice::livekit::Room;
+using parlino::voice::livekit::ScreenShareResolution;
+using parlino::voice::livekit::ScreenShareSettings;
 using parlino::voice::livekit::TrackPublication;
 using parlino::voice::livekit::TrackSource;
+using parlino::voice::media::ScreenCapturer;
 using parlino::voice::media::ToneSource;
+using parlino::voice::media::VideoFrameSink;
+using parlino::voice::media::VideoFrameView;
 
 namespace {
 
@@ -20,6 +27,36 @@ constexpr int kMediaTimeoutMs = 30000;
 // A 0.3 sine has an RMS of about 0.21; anything above this is the tone, not codec noise.
 constexpr double kHeard = 0.05;
 constexpr double kSilent = 0.005;
+
+// Counts received pictures and keeps the latest size; written on the decoding thread.
+class ReceivedVideo final : public VideoFrameSink
+{
+public:
+    void onVideoFrame(const VideoFrameView& frame) override
+    {
+        m_width.store(frame.width);
+        m_height.store(frame.height);
+        m_frames.fetch_add(1);
+    }
+    bool showing(int width, int height) const
+    {
+        return m_width.load() == width && m_height.load() == height;
+    }
+    int frames() const { return m_frames.load(); }
+
+private:
+    std::atomic<int> m_width{0};
+    std::atomic<int> m_height{0};
+    std::atomic<int> m_frames{0};
+};
+
+bool hasSource(const QList<QVariantList>& signalArgs, const QString& identity, TrackSource source)
+{
+    return std::any_of(signalArgs.cbegin(), signalArgs.cend(), [&](const QVariantList& args) {
+        return args.at(0).toString() == identity &&
+               args.at(1).value<TrackPublication>().source == source;
+    });
+}
 
 class VoiceRoomTest : public ::testing::Test
 {
@@ -38,6 +75,7 @@ protected:
     void TearDown() override
     {
         for (Room* room : {&aliceRoom, &bobRoom}) {
+            room->setVideoSink(alice.userId, TrackSource::ScreenShare, nullptr);
             room->setAudioSink(alice.userId, TrackSource::Microphone, nullptr);
             room->setAudioSink(bob.userId, TrackSource::Microphone, nullptr);
             room->disconnectFromRoom();
@@ -76,6 +114,7 @@ protected:
     ToneSource bobTone{660.0, 0.3F};
     ReceivedAudio aliceHears;
     ReceivedAudio bobHears;
+    ReceivedVideo bobSees;
 };
 
 TEST_F(VoiceRoomTest, EachParticipantHearsTheOther)
@@ -217,6 +256,109 @@ TEST_F(VoiceRoomTest, BadTokensAreRefused)
                   .toInt(),
               0);
     EXPECT_TRUE(connect(aliceRoom, alice));
+}
+
+// Whether the viewer is in the room before the share starts or joins once its pictures already
+// flow (to a first viewer), the share reaches it with its source and its captured size, and
+// unpublishing takes it away again.
+class VoiceRoomScreenShareTest : public VoiceRoomTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(VoiceRoomScreenShareTest, ScreenShareReachesTheOtherParticipant)
+{
+    const bool viewerFirst = GetParam();
+    QSignalSpy subscribed(&bobRoom, &Room::trackSubscribed);
+    QSignalSpy unsubscribed(&bobRoom, &Room::trackUnsubscribed);
+    QSignalSpy shared(&aliceRoom, &Room::localTrackPublished);
+    bobRoom.setVideoSink(alice.userId, TrackSource::ScreenShare, &bobSees);
+    ASSERT_TRUE(connect(aliceRoom, alice));
+    if (viewerFirst) {
+        ASSERT_TRUE(connect(bobRoom, bob));
+    }
+
+    ASSERT_TRUE(aliceRoom.publishScreenShare(
+        ScreenCapturer::createPattern({.width = 320, .height = 180}, {.frameRate = 15}),
+        ScreenShareSettings{ScreenShareResolution::P720, 15}));
+    ASSERT_TRUE(waitUntil([&] { return !shared.isEmpty(); }, kMediaTimeoutMs));
+    EXPECT_EQ(shared.first().at(0).value<TrackPublication>().source, TrackSource::ScreenShare);
+    // The sink first, so the room that calls it goes before it.
+    ReceivedVideo firstViewerSees;
+    Room firstViewerRoom{Room::Options{.allowLoopbackMedia = true}};
+    if (!viewerFirst) {
+        const VoiceUser firstViewer = joinVoice(service, "linus", channelId);
+        firstViewerRoom.setVideoSink(alice.userId, TrackSource::ScreenShare, &firstViewerSees);
+        ASSERT_TRUE(connect(firstViewerRoom, firstViewer));
+        ASSERT_TRUE(waitUntil([&] { return firstViewerSees.showing(320, 180); }, kMediaTimeoutMs));
+        ASSERT_TRUE(connect(bobRoom, bob));
+    }
+
+    ASSERT_TRUE(
+        waitUntil([&] { return hasSource(subscribed, alice.userId, TrackSource::ScreenShare); },
+                  kMediaTimeoutMs));
+    const TrackPublication publication = subscribed.first().at(1).value<TrackPublication>();
+    EXPECT_FALSE(publication.audio);
+    EXPECT_EQ(publication.name, QStringLiteral("screen_share"));
+    ASSERT_TRUE(waitUntil([&] { return bobSees.showing(320, 180); }, kMediaTimeoutMs))
+        << bobSees.frames() << " pictures";
+
+    aliceRoom.unpublishScreenShare();
+    ASSERT_TRUE(
+        waitUntil([&] { return hasSource(unsubscribed, alice.userId, TrackSource::ScreenShare); },
+                  kMediaTimeoutMs));
+    EXPECT_EQ(unsubscribed.first().at(1).value<TrackPublication>().sid, publication.sid);
+    const auto* sharer = bobRoom.remoteParticipant(alice.userId);
+    ASSERT_NE(sharer, nullptr);
+    EXPECT_TRUE(
+        std::none_of(sharer->tracks.cbegin(), sharer->tracks.cend(), [](const TrackPublication& t) {
+            return t.source == TrackSource::ScreenShare;
+        }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, VoiceRoomScreenShareTest, ::testing::Bool());
+
+// Without the right to stream in the channel (here for a third member in bob's place), the token
+// leaves screen_share out and the media server refuses the video track, while the microphone is
+// still published.
+TEST_F(VoiceRoomTest, ScreenShareIsRefusedWithoutTheRightToStream)
+{
+    const QJsonObject channels =
+        service.control("GET", "/control/state").json.toObject().value("channels").toObject();
+    const QString serverId = channels.value(channelId).toObject().value("serverId").toString();
+    ASSERT_FALSE(serverId.isEmpty());
+    // A plain member: administrators hold every right whatever the channel says.
+    QString graceId;
+    signIn(service, "grace", &graceId);
+    ASSERT_FALSE(graceId.isEmpty());
+    const QJsonArray overrides{QJsonObject{{"targetType", "Member"},
+                                           {"targetUserId", graceId},
+                                           {"allowPermissions", QJsonArray{}},
+                                           {"denyPermissions", QJsonArray{"Stream"}}}};
+    ASSERT_EQ(service
+                  .service("PUT",
+                           "/api/servers/" + serverId + "/channels/" + channelId + "/permissions",
+                           QJsonObject{{"overrides", overrides}}, alice.accessToken)
+                  .status,
+              204);
+    bob = joinVoice(service, "grace", channelId);
+    ASSERT_FALSE(bob.roomToken.isEmpty());
+
+    QSignalSpy alicesView(&aliceRoom, &Room::trackPublished);
+    QSignalSpy bobsOwn(&bobRoom, &Room::localTrackPublished);
+    ASSERT_TRUE(connect(aliceRoom, alice));
+    ASSERT_TRUE(connect(bobRoom, bob));
+    ASSERT_TRUE(bobRoom.publishScreenShare(
+        ScreenCapturer::createPattern({.width = 320, .height = 180}, {.frameRate = 15})));
+    // Requests are answered in order: once the microphone is in, the share was decided.
+    ASSERT_TRUE(bobRoom.publishMicrophone(&bobTone));
+    ASSERT_TRUE(
+        waitUntil([&] { return hasSource(alicesView, bob.userId, TrackSource::Microphone); },
+                  kMediaTimeoutMs));
+    EXPECT_FALSE(hasSource(alicesView, bob.userId, TrackSource::ScreenShare));
+    ASSERT_TRUE(waitUntil([&] { return !bobsOwn.isEmpty(); }, kMediaTimeoutMs));
+    for (const auto& args : bobsOwn)
+        EXPECT_EQ(args.at(0).value<TrackPublication>().source, TrackSource::Microphone);
+    EXPECT_FALSE(bobRoom.isScreenSharePublished());
 }
 
 } // namespace
