@@ -105,7 +105,8 @@ QCoro::Task<Result<ApiResponse>> ApiClient::sendOnce(ApiRequest request, QByteAr
     m_replies.remove(reply.get());
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statusAttribute.isValid()) {
+    // A reply cut short after its headers keeps its status but has no readable body.
+    if (!statusAttribute.isValid() || reply->error() == QNetworkReply::OperationCanceledError) {
         qCInfo(lcApi).noquote() << "[api]" << request.method << request.path
                                 << "got no response:" << reply->errorString();
         co_return ApiError::network(reply->errorString());

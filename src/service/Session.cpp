@@ -146,7 +146,8 @@ QCoro::Task<void> Session::runRefresh(std::shared_ptr<Flight> flight, QString to
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     std::optional<SessionRecord> result;
-    if (status >= 200 && status < 300)
+    // A refresh cut short by close() is closed for reading whatever status it got.
+    if (status >= 200 && status < 300 && reply->isOpen())
         result = SessionRecord::fromJson(QJsonDocument::fromJson(reply->readAll()).object());
     if (!result)
         qCInfo(lcSession) << "[auth] session refresh failed, status" << status;
@@ -195,6 +196,8 @@ QCoro::Task<FetchResponse> Session::send(const FetchRequest& fetch, const QStrin
     m_replies.add(reply.get());
     co_await qCoro(reply.get()).waitForFinished();
     m_replies.remove(reply.get());
+    if (!reply->isOpen())
+        co_return FetchResponse{};
     co_return FetchResponse{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
                             reply->readAll()};
 }
