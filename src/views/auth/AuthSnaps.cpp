@@ -1,28 +1,16 @@
 #include "views/auth/AuthSnaps.h"
 
 #include "host/MainWindow.h"
+#include "service/Endpoints.h"
+#include "views/SnapDemoService.h"
 #include "views/SnapRegistry.h"
 #include "views/auth/SignInViewModel.h"
-#include "views/shell/SnapService.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <functional>
 
 namespace parlino::views {
 
 namespace {
-
-bool spinUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // The root view, signed out, against a fresh local service; `prepare` puts the form in the
 // state to show.
@@ -30,7 +18,9 @@ SnapRegistry::Factory signInSnap(std::function<void(SignInViewModel&)> prepare)
 {
     return [prepare](QQmlEngine& engine) -> std::unique_ptr<QQuickWindow> {
         auto window = std::make_unique<host::MainWindow>();
-        SnapService::start(window.get());
+        // Without a service the view still renders, showing its connection error.
+        if (const auto service = startDemoService(window.get()))
+            service::Endpoints::overrideOrigins(service->origin, service->origin);
         if (!window->loadRoot(engine))
             return nullptr;
         auto* model =
@@ -38,7 +28,7 @@ SnapRegistry::Factory signInSnap(std::function<void(SignInViewModel&)> prepare)
         if (!model)
             return nullptr;
         prepare(*model);
-        spinUntil([model] { return !model->submitting() && !model->documentsLoading(); });
+        pumpUntil([model] { return !model->submitting() && !model->documentsLoading(); }, 10000);
         return window;
     };
 }
@@ -46,7 +36,7 @@ SnapRegistry::Factory signInSnap(std::function<void(SignInViewModel&)> prepare)
 void toRegistration(SignInViewModel& model)
 {
     model.switchMode();
-    spinUntil([&model] { return !model.documentsLoading(); });
+    pumpUntil([&model] { return !model.documentsLoading(); }, 10000);
 }
 
 } // namespace
