@@ -1,5 +1,7 @@
 #include "views/SnapDemoService.h"
 
+#include "service/Endpoints.h"
+#include "service/SecretStore.h"
 #include "service/rest/AuthApi.h"
 #include "views/AppContext.h"
 
@@ -84,6 +86,38 @@ bool signInDemo(AppContext& app, const DemoService& service)
                        answer->value().refreshToken);
     return true;
 }
+
+AppContext* signedInDemoContext(QObject* owner, DemoService* service)
+{
+    const auto started = startDemoService(owner);
+    if (!started)
+        return nullptr;
+    service::Endpoints::overrideOrigins(started->origin, started->origin);
+    // Snapshots never touch the user's keychain.
+    static service::MemorySecretStore secrets;
+    auto* app = new AppContext(secrets, owner);
+    if (!signInDemo(*app, *started))
+        return nullptr;
+    if (service)
+        *service = *started;
+    return app;
+}
+
+const char kWorkspaceFrameQml[] = R"(
+import QtQuick
+import Parlino
+
+Rectangle {
+    anchors.fill: parent
+    color: Theme.background
+    property alias page: page
+    TitleBar { id: bar; anchors { left: parent.left; right: parent.right; top: parent.top } }
+    WorkspacePage {
+        id: page
+        anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
+    }
+}
+)";
 
 bool pumpUntil(const std::function<bool()>& condition, int timeoutMs)
 {

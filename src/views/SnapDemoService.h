@@ -25,6 +25,13 @@ std::optional<DemoService> startDemoService(QObject* owner);
 // Signs `app` in as the demo account.
 bool signInDemo(AppContext& app, const DemoService& service);
 
+// The demo service started for `owner`, this process's origins pointed at it, and an interface
+// context (a child of `owner`) signed in as the demo account; null after printing why.
+AppContext* signedInDemoContext(QObject* owner, DemoService* service = nullptr);
+
+// A workspace page under the title bar, filling the window; `page` is the WorkspacePage.
+extern const char kWorkspaceFrameQml[];
+
 // Runs the event loop until `condition` holds or `timeoutMs` passes.
 bool pumpUntil(const std::function<bool()>& condition, int timeoutMs);
 

@@ -1,7 +1,5 @@
 #include "views/notifications/NotificationSnaps.h"
 
-#include "service/Endpoints.h"
-#include "service/SecretStore.h"
 #include "service/rest/NotificationApi.h"
 #include "views/AppContext.h"
 #include "views/SnapDemoService.h"
@@ -151,39 +149,19 @@ QQuickItem* findItem(QQuickItem* root, const QString& objectName)
     return nullptr;
 }
 
-constexpr char kFrame[] = R"(
-import QtQuick
-import Parlino
-
-Rectangle {
-    anchors.fill: parent
-    color: Theme.background
-    property alias page: page
-    TitleBar { id: bar; anchors { left: parent.left; right: parent.right; top: parent.top } }
-    WorkspacePage {
-        id: page
-        anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
-    }
-}
-)";
-
 // The demo workspace with the notification center open; `empty` clears the list first.
 std::unique_ptr<QQuickWindow> centerWindow(QQmlEngine& engine, bool empty)
 {
     auto window = std::make_unique<QQuickWindow>();
-    const auto service = startDemoService(window.get());
-    if (!service)
+    DemoService service;
+    AppContext* app = signedInDemoContext(window.get(), &service);
+    if (!app)
         return nullptr;
-    service::Endpoints::overrideOrigins(service->origin, service->origin);
-    static service::MemorySecretStore secrets;
-    auto* app = new AppContext(secrets, window.get());
-    if (!signInDemo(*app, *service))
-        return nullptr;
-    if (!empty && !raiseNotifications(*service, app->auth().user()->id))
+    if (!empty && !raiseNotifications(service, app->auth().user()->id))
         std::fprintf(stderr, "the demo notifications could not be raised\n");
 
     QQmlComponent component(&engine);
-    component.setData(kFrame, QUrl(QStringLiteral("qrc:/snap/NotificationFrame.qml")));
+    component.setData(kWorkspaceFrameQml, QUrl(QStringLiteral("qrc:/snap/NotificationFrame.qml")));
     QObject* created = component.beginCreate(engine.rootContext());
     auto* frame = qobject_cast<QQuickItem*>(created);
     if (!frame) {

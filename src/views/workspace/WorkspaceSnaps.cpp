@@ -1,7 +1,5 @@
 #include "views/workspace/WorkspaceSnaps.h"
 
-#include "service/Endpoints.h"
-#include "service/SecretStore.h"
 #include "views/AppContext.h"
 #include "views/SnapDemoService.h"
 #include "views/SnapRegistry.h"
@@ -16,37 +14,16 @@ namespace parlino::views {
 
 namespace {
 
-constexpr char kFrame[] = R"(
-import QtQuick
-import Parlino
-
-Rectangle {
-    anchors.fill: parent
-    color: Theme.background
-    property alias page: page
-    TitleBar { id: bar; anchors { left: parent.left; right: parent.right; top: parent.top } }
-    WorkspacePage {
-        id: page
-        anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
-    }
-}
-)";
-
 // A window over the workspace signed in as the demo user, loaded, its first server selected.
 std::unique_ptr<QQuickWindow> workspaceWindow(QQmlEngine& engine, bool openAddServer)
 {
     auto window = std::make_unique<QQuickWindow>();
-    const auto service = startDemoService(window.get());
-    if (!service)
-        return nullptr;
-    service::Endpoints::overrideOrigins(service->origin, service->origin);
-    static service::MemorySecretStore secrets;
-    auto* app = new AppContext(secrets, window.get());
-    if (!signInDemo(*app, *service))
+    AppContext* app = signedInDemoContext(window.get());
+    if (!app)
         return nullptr;
 
     QQmlComponent component(&engine);
-    component.setData(kFrame, QUrl(QStringLiteral("qrc:/snap/WorkspaceFrame.qml")));
+    component.setData(kWorkspaceFrameQml, QUrl(QStringLiteral("qrc:/snap/WorkspaceFrame.qml")));
     QObject* created = component.beginCreate(engine.rootContext());
     auto* frame = qobject_cast<QQuickItem*>(created);
     if (!frame) {
