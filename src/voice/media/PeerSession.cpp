@@ -134,6 +134,32 @@ void PeerSession::Impl::OnConnectionChange(
     });
 }
 
+namespace {
+// Queues a track that arrived on libwebrtc's signalling thread and hands every queued one to its
+// callback on the owner's thread; the queue is what the session clears when it closes.
+template <typename Track>
+void deliverArrived(PeerSession::Impl& impl, std::shared_ptr<Track> track,
+                    std::vector<std::shared_ptr<Track>> PeerSession::Impl::*queue,
+                    std::function<void(std::shared_ptr<Track>)> PeerSession::Callbacks::*deliver)
+{
+    {
+        std::lock_guard lock(impl.tracksMutex);
+        (impl.*queue).push_back(std::move(track));
+    }
+    impl.post([self = &impl, queue, deliver](PeerSession::Callbacks& cb) {
+        std::vector<std::shared_ptr<Track>> arrived;
+        {
+            std::lock_guard lock(self->tracksMutex);
+            arrived.swap(self->*queue);
+        }
+        for (auto& arrivedTrack : arrived) {
+            if (cb.*deliver)
+                (cb.*deliver)(std::move(arrivedTrack));
+        }
+    });
+}
+} // namespace
+
 void PeerSession::Impl::OnTrack(rtc::scoped_refptr<webrtc::RtpTransceiverInterface> transceiver)
 {
     auto receiver = transceiver->receiver();
@@ -152,21 +178,8 @@ void PeerSession::Impl::OnTrack(rtc::scoped_refptr<webrtc::RtpTransceiverInterfa
     trackImpl->trackId = track->id();
     trackImpl->streamIds = receiver->stream_ids();
     trackImpl->track->AddSink(trackImpl->adapter.get());
-    {
-        std::lock_guard lock(tracksMutex);
-        arrivedTracks.push_back(std::make_shared<RemoteAudioTrack>(std::move(trackImpl)));
-    }
-    post([self = this](PeerSession::Callbacks& cb) {
-        std::vector<std::shared_ptr<RemoteAudioTrack>> arrived;
-        {
-            std::lock_guard lock(self->tracksMutex);
-            arrived.swap(self->arrivedTracks);
-        }
-        for (auto& arrivedTrack : arrived) {
-            if (cb.remoteAudioTrack)
-                cb.remoteAudioTrack(std::move(arrivedTrack));
-        }
-    });
+    deliverArrived(*this, std::make_shared<RemoteAudioTrack>(std::move(trackImpl)),
+                   &Impl::arrivedTracks, &PeerSession::Callbacks::remoteAudioTrack);
 }
 
 void PeerSession::Impl::onVideoTrack(
@@ -180,21 +193,8 @@ void PeerSession::Impl::onVideoTrack(
     trackImpl->trackId = track->id();
     trackImpl->streamIds = receiver->stream_ids();
     trackImpl->track->AddOrUpdateSink(trackImpl->adapter.get(), rtc::VideoSinkWants());
-    {
-        std::lock_guard lock(tracksMutex);
-        arrivedVideoTracks.push_back(std::make_shared<RemoteVideoTrack>(std::move(trackImpl)));
-    }
-    post([self = this](PeerSession::Callbacks& cb) {
-        std::vector<std::shared_ptr<RemoteVideoTrack>> arrived;
-        {
-            std::lock_guard lock(self->tracksMutex);
-            arrived.swap(self->arrivedVideoTracks);
-        }
-        for (auto& arrivedTrack : arrived) {
-            if (cb.remoteVideoTrack)
-                cb.remoteVideoTrack(std::move(arrivedTrack));
-        }
-    });
+    deliverArrived(*this, std::make_shared<RemoteVideoTrack>(std::move(trackImpl)),
+                   &Impl::arrivedVideoTracks, &PeerSession::Callbacks::remoteVideoTrack);
 }
 
 void PeerSession::Impl::OnRemoveTrack(rtc::scoped_refptr<webrtc::RtpReceiverInterface> receiver)
