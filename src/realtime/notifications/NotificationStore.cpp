@@ -68,6 +68,15 @@ void NotificationStore::applyCenterSnapshot(QList<ClientNotification> notificati
     applyCountsSnapshot(unreadCount, channelTagCounts);
 }
 
+void NotificationStore::applyCenterAnswers(const service::notificationApi::CenterAnswers& answers)
+{
+    // The count comes wrapped: {"unreadCount": n}.
+    applyCenterSnapshot(
+        normalizeNotificationList(answers.notifications),
+        normalizeChannelTagCounts(answers.channelTagCounts),
+        unreadCountFrom(answers.unreadCount.toObject().value(QLatin1String("unreadCount"))));
+}
+
 void NotificationStore::applyCountsSnapshot(int unreadCount,
                                             const ChannelTagCounts& channelTagCounts)
 {

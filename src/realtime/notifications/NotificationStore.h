@@ -4,6 +4,7 @@
 // the unread count.
 
 #include "realtime/notifications/ClientNotification.h"
+#include "service/rest/NotificationApi.h"
 
 #include <QObject>
 #include <functional>
@@ -27,6 +28,8 @@ public:
 
     void applyCenterSnapshot(QList<ClientNotification> notifications,
                              const ChannelTagCounts& channelTagCounts, int unreadCount);
+    // The three center answers as the service gives them, normalised.
+    void applyCenterAnswers(const service::notificationApi::CenterAnswers& answers);
     void applyCountsSnapshot(int unreadCount, const ChannelTagCounts& channelTagCounts);
     void upsertNotification(const ClientNotification& notification);
     void markNotificationAsRead(const QString& id);

@@ -112,13 +112,6 @@ bool raiseNotifications(const DemoService& service, const QString& demoUserId)
     return true;
 }
 
-// The unread-count answer is an object holding the count.
-int unreadOf(const QJsonValue& answer)
-{
-    return realtime::unreadCountFrom(
-        answer.isObject() ? answer.toObject().value(QLatin1String("unreadCount")) : answer);
-}
-
 // The center as the start-up load gives it to the store.
 void loadCenter(AppContext& app)
 {
@@ -132,10 +125,7 @@ void loadCenter(AppContext& app)
         std::fprintf(stderr, "the notification center did not load\n");
         return;
     }
-    app.notifications().applyCenterSnapshot(
-        realtime::normalizeNotificationList(center->value().notifications),
-        realtime::normalizeChannelTagCounts(center->value().channelTagCounts),
-        unreadOf(center->value().unreadCount));
+    app.notifications().applyCenterAnswers(center->value());
 }
 
 QQuickItem* findItem(QQuickItem* root, const QString& objectName)

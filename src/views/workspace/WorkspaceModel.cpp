@@ -200,12 +200,7 @@ QCoro::Task<> WorkspaceModel::startupLoad()
     // A failed center reads as an empty one.
     const notificationApi::CenterAnswers answers =
         center.ok() ? center.value() : notificationApi::CenterAnswers{};
-    m_app->notifications().applyCenterSnapshot(
-        realtime::normalizeNotificationList(answers.notifications),
-        realtime::normalizeChannelTagCounts(answers.channelTagCounts),
-        // The count comes wrapped: {"unreadCount": n}.
-        realtime::unreadCountFrom(
-            answers.unreadCount.toObject().value(QLatin1String("unreadCount"))));
+    m_app->notifications().applyCenterAnswers(answers);
     if (!servers.ok()) {
         qCWarning(lcWorkspace) << "[app] server list failed:" << servers.error().status;
         setLoading(false);

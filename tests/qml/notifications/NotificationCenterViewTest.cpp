@@ -34,13 +34,6 @@ using parlino::test::waitUntil;
 
 namespace {
 
-// The unread-count answer is an object holding the count.
-int unreadOf(const QJsonValue& answer)
-{
-    return realtime::unreadCountFrom(
-        answer.isObject() ? answer.toObject().value(QLatin1String("unreadCount")) : answer);
-}
-
 QList<QQuickItem*> findAll(QQuickItem* root, const QString& objectName)
 {
     QList<QQuickItem*> found;
@@ -113,10 +106,7 @@ protected:
                 out = co_await service::notificationApi::getCenter(api);
             }(m_app->api(), center));
         ASSERT_TRUE(center && center->ok());
-        m_app->notifications().applyCenterSnapshot(
-            realtime::normalizeNotificationList(center->value().notifications),
-            realtime::normalizeChannelTagCounts(center->value().channelTagCounts),
-            unreadOf(center->value().unreadCount));
+        m_app->notifications().applyCenterAnswers(center->value());
     }
 
     void show()

@@ -1,5 +1,7 @@
 #include "realtime/notifications/NotificationStore.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -36,6 +38,34 @@ class NotificationStoreTest : public ::testing::Test
 protected:
     NotificationStore store{[] { return kNow; }};
 };
+
+TEST_F(NotificationStoreTest, CenterAnswersAreReadAsTheServiceSendsThem)
+{
+    // The count arrives wrapped in an object; anything else counts as none.
+    const struct
+    {
+        QJsonValue unreadCount;
+        int expected;
+    } cases[] = {
+        {QJsonObject{{"unreadCount", 7}}, 7},
+        {QJsonObject{{"unreadCount", "7"}}, 0},
+        {QJsonObject{{"unreadCount", -3}}, 0},
+        {QJsonValue(7), 0},
+        {QJsonValue(), 0},
+    };
+    for (const auto& c : cases) {
+        service::notificationApi::CenterAnswers answers;
+        answers.notifications = QJsonArray{
+            QJsonObject{{"id", "a"}, {"createdAt", "2024-01-01T00:00:00Z"}, {"isRead", false}}};
+        answers.channelTagCounts = QJsonObject{{"c1", 2}};
+        answers.unreadCount = c.unreadCount;
+        store.applyCenterAnswers(answers);
+        EXPECT_EQ(store.unreadCount(), c.expected)
+            << c.unreadCount.toVariant().toString().toStdString();
+        EXPECT_EQ(order(store), QStringList{"a"});
+        EXPECT_EQ(store.channelTagCounts(), (ChannelTagCounts{{"c1", 2}}));
+    }
+}
 
 TEST_F(NotificationStoreTest, CenterSnapshotSortsNewestFirstAndCleansCounters)
 {

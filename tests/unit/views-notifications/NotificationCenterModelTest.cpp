@@ -27,13 +27,6 @@ using parlino::views::NotificationListModel;
 
 namespace {
 
-// The unread-count answer is an object holding the count.
-int unreadOf(const QJsonValue& answer)
-{
-    return realtime::unreadCountFrom(
-        answer.isObject() ? answer.toObject().value(QLatin1String("unreadCount")) : answer);
-}
-
 class NotificationCenterModelTest : public testing::Test
 {
 protected:
@@ -101,10 +94,7 @@ protected:
                 out = co_await service::notificationApi::getCenter(api);
             }(m_app->api(), center));
         ASSERT_TRUE(center && center->ok());
-        m_app->notifications().applyCenterSnapshot(
-            realtime::normalizeNotificationList(center->value().notifications),
-            realtime::normalizeChannelTagCounts(center->value().channelTagCounts),
-            unreadOf(center->value().unreadCount));
+        m_app->notifications().applyCenterAnswers(center->value());
     }
 
     QString tokenOf(const QString& identifier)
