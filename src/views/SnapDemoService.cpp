@@ -11,6 +11,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QRegularExpression>
 #include <cstdio>
 
@@ -33,6 +37,22 @@ QString localServicePath()
     }
     return {};
 }
+
+constexpr char kWorkspaceFrameQml[] = R"(
+import QtQuick
+import Parlino
+
+Rectangle {
+    anchors.fill: parent
+    color: Theme.background
+    property alias page: page
+    TitleBar { id: bar; anchors { left: parent.left; right: parent.right; top: parent.top } }
+    WorkspacePage {
+        id: page
+        anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
+    }
+}
+)";
 
 } // namespace
 
@@ -103,21 +123,29 @@ AppContext* signedInDemoContext(QObject* owner, DemoService* service)
     return app;
 }
 
-const char kWorkspaceFrameQml[] = R"(
-import QtQuick
-import Parlino
-
-Rectangle {
-    anchors.fill: parent
-    color: Theme.background
-    property alias page: page
-    TitleBar { id: bar; anchors { left: parent.left; right: parent.right; top: parent.top } }
-    WorkspacePage {
-        id: page
-        anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
+QQuickItem* loadWorkspaceFrame(QQmlEngine& engine, QQuickWindow& window)
+{
+    QQmlComponent component(&engine);
+    component.setData(kWorkspaceFrameQml, QUrl(QStringLiteral("qrc:/snap/WorkspaceFrame.qml")));
+    QObject* created = component.beginCreate(engine.rootContext());
+    auto* frame = qobject_cast<QQuickItem*>(created);
+    if (!frame) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        delete created;
+        return nullptr;
     }
+    frame->setParent(&window);
+    frame->setParentItem(window.contentItem());
+    component.completeCreate();
+
+    auto* page = frame->property("page").value<QQuickItem*>();
+    QObject* model = page ? page->property("model").value<QObject*>() : nullptr;
+    if (!model)
+        return nullptr;
+    if (!pumpUntil([model] { return !model->property("loading").toBool(); }, 15000))
+        std::fprintf(stderr, "the workspace did not finish loading\n");
+    return page;
 }
-)";
 
 bool pumpUntil(const std::function<bool()>& condition, int timeoutMs)
 {

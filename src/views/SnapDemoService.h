@@ -5,6 +5,9 @@
 #include <optional>
 
 class QObject;
+class QQmlEngine;
+class QQuickItem;
+class QQuickWindow;
 
 namespace parlino::views {
 
@@ -29,8 +32,9 @@ bool signInDemo(AppContext& app, const DemoService& service);
 // context (a child of `owner`) signed in as the demo account; null after printing why.
 AppContext* signedInDemoContext(QObject* owner, DemoService* service = nullptr);
 
-// A workspace page under the title bar, filling the window; `page` is the WorkspacePage.
-extern const char kWorkspaceFrameQml[];
+// Puts a workspace page under a title bar into `window` and waits for its start-up load; the
+// page, or null after printing why.
+QQuickItem* loadWorkspaceFrame(QQmlEngine& engine, QQuickWindow& window);
 
 // Runs the event loop until `condition` holds or `timeoutMs` passes.
 bool pumpUntil(const std::function<bool()>& condition, int timeoutMs);

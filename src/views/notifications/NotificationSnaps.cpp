@@ -112,22 +112,6 @@ bool raiseNotifications(const DemoService& service, const QString& demoUserId)
     return true;
 }
 
-// The center as the start-up load gives it to the store.
-void loadCenter(AppContext& app)
-{
-    std::optional<service::Result<service::notificationApi::CenterAnswers>> center;
-    QCoro::waitFor([](AppContext& context,
-                      std::optional<service::Result<service::notificationApi::CenterAnswers>>& out)
-                       -> QCoro::Task<> {
-        out = co_await service::notificationApi::getCenter(context.api());
-    }(app, center));
-    if (!center || !center->ok()) {
-        std::fprintf(stderr, "the notification center did not load\n");
-        return;
-    }
-    app.notifications().applyCenterAnswers(center->value());
-}
-
 QQuickItem* findItem(QQuickItem* root, const QString& objectName)
 {
     if (!root || root->objectName() == objectName)
@@ -150,29 +134,11 @@ std::unique_ptr<QQuickWindow> centerWindow(QQmlEngine& engine, bool empty)
     if (!empty && !raiseNotifications(service, app->auth().user()->id))
         std::fprintf(stderr, "the demo notifications could not be raised\n");
 
-    QQmlComponent component(&engine);
-    component.setData(kWorkspaceFrameQml, QUrl(QStringLiteral("qrc:/snap/NotificationFrame.qml")));
-    QObject* created = component.beginCreate(engine.rootContext());
-    auto* frame = qobject_cast<QQuickItem*>(created);
-    if (!frame) {
-        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
-        delete created;
+    if (!loadWorkspaceFrame(engine, *window))
         return nullptr;
-    }
-    frame->setParent(window.get());
-    frame->setParentItem(window->contentItem());
-    component.completeCreate();
-
-    auto* page = frame->property("page").value<QQuickItem*>();
-    QObject* model = page ? page->property("model").value<QObject*>() : nullptr;
-    if (!model)
-        return nullptr;
-    if (!pumpUntil([model] { return !model->property("loading").toBool(); }, 15000))
-        std::fprintf(stderr, "the workspace did not finish loading\n");
+    // The start-up load has put the center into the store; the empty view clears it.
     if (empty)
         app->notifications().applyCenterSnapshot({}, {}, 0);
-    else
-        loadCenter(*app);
     QQuickItem* launcher = findItem(window->contentItem(), QStringLiteral("notificationLauncher"));
     if (!launcher) {
         std::fprintf(stderr, "the notification launcher is not in the workspace\n");

@@ -22,31 +22,14 @@ std::unique_ptr<QQuickWindow> workspaceWindow(QQmlEngine& engine, bool openAddSe
     if (!app)
         return nullptr;
 
-    QQmlComponent component(&engine);
-    component.setData(kWorkspaceFrameQml, QUrl(QStringLiteral("qrc:/snap/WorkspaceFrame.qml")));
-    QObject* created = component.beginCreate(engine.rootContext());
-    auto* frame = qobject_cast<QQuickItem*>(created);
-    if (!frame) {
-        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
-        delete created;
-        return nullptr;
-    }
-    frame->setParent(window.get());
-    frame->setParentItem(window->contentItem());
-    component.completeCreate();
-
-    auto* page = frame->property("page").value<QQuickItem*>();
+    QQuickItem* page = loadWorkspaceFrame(engine, *window);
     QObject* model = page ? page->property("model").value<QObject*>() : nullptr;
     if (!model)
         return nullptr;
-    const bool ready = pumpUntil(
-        [model] {
-            return !model->property("loading").toBool() &&
-                   !model->property("stageChannel").toMap().isEmpty();
-        },
-        15000);
+    const bool ready =
+        pumpUntil([model] { return !model->property("stageChannel").toMap().isEmpty(); }, 15000);
     if (!ready)
-        std::fprintf(stderr, "the workspace did not finish loading\n");
+        std::fprintf(stderr, "the workspace selected no channel\n");
     if (openAddServer)
         QMetaObject::invokeMethod(page, "openAddServer");
     return window;
