@@ -1,9 +1,9 @@
 // RNNoise and the microphone capture path, reported per 10 ms frame ("per_frame") and as CPU
 // seconds per second of audio ("cpu_per_audio", printed with an "s": 0.01s is one percent of one
 // core).
-#include "voice/Denoiser.h"
-#include "voice/FrameAccumulator.h"
-#include "voice/MicrophoneProcessor.h"
+#include "voice/processing/Denoiser.h"
+#include "voice/processing/FrameAccumulator.h"
+#include "voice/processing/MicrophoneProcessor.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>

@@ -4,15 +4,15 @@
 #include "realtime/events/EventReads.h"
 #include "realtime/events/EventTimers.h"
 #include "realtime/events/HubEventRouter.h"
-#include "realtime/events/TypingStore.h"
-#include "realtime/notifications/NotificationStore.h"
-#include "stores/AuthStore.h"
-#include "stores/ConversationStore.h"
-#include "stores/FriendsStore.h"
-#include "stores/MessageListModel.h"
-#include "stores/MessageStore.h"
-#include "stores/ReadStateStore.h"
-#include "stores/ServerStore.h"
+#include "state/RealtimeStore.h"
+#include "state/notifications/NotificationStore.h"
+#include "state/AuthStore.h"
+#include "state/ConversationStore.h"
+#include "state/FriendsStore.h"
+#include "views/timeline/MessageListModel.h"
+#include "state/MessageStore.h"
+#include "state/ReadStateStore.h"
+#include "state/ServerStore.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -111,7 +111,7 @@ struct Client
     state::FriendsStore friends;
     state::ReadStateStore readState;
     NotificationStore notifications;
-    TypingStore typing;
+    state::RealtimeStore typing;
     NoReads reads;
     QtEventTimers timers;
     HubEventRouter router{HubEventContext{
@@ -122,7 +122,7 @@ struct Client
         .readState = readState,
         .auth = auth,
         .notifications = notifications,
-        .typing = typing,
+        .realtime = typing,
         .reads = reads,
         .timers = timers,
     }};
@@ -132,7 +132,7 @@ void BM_NewMessageInto10k(benchmark::State& state)
 {
     constexpr int kEvents = 20000;
     Client client;
-    state::MessageListModel model;
+    views::MessageListModel model;
     if (state.range(0) != 0)
         model.follow(&client.messages, kChannel);
     QList<QJsonArray> events;

@@ -6,7 +6,7 @@
 #include "service/Endpoints.h"
 #include "service/SecretStore.h"
 #include "service/records/UserRecords.h"
-#include "views/AppContext.h"
+#include "context/AppContext.h"
 #include "views/workspace/WorkspaceModel.h"
 
 #include <QApplication>
@@ -162,9 +162,10 @@ int runWorkspaceChild(int argc, char** argv)
     const auto session = parlino::service::SessionResponse::fromJson(handOver);
 
     parlino::service::MemorySecretStore secrets;
-    parlino::views::AppContext context(secrets);
-    context.auth().setAuth(session.user, session.accessToken, session.refreshToken);
+    parlino::context::AppContext context(secrets);
+    context.state().auth.setAuth(session.user, session.accessToken, session.refreshToken);
     auto engine = parlino::host::createEngine();
+    context.attach(*engine);
     parlino::host::MainWindow window;
     if (!window.loadRoot(*engine))
         return 1;

@@ -1,8 +1,8 @@
 // Message storage: decoding and applying a history page, appending to a long channel, editing by
 // id, and the resident memory that 10,000 stored messages take.
 #include "service/records/MessageRecords.h"
-#include "stores/MessageListModel.h"
-#include "stores/MessageStore.h"
+#include "views/timeline/MessageListModel.h"
+#include "state/MessageStore.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -15,7 +15,7 @@
 
 using parlino::service::ChannelMessage;
 using parlino::service::ChannelMessagePage;
-using parlino::state::MessageListModel;
+using parlino::views::MessageListModel;
 using parlino::state::MessageStore;
 
 namespace {

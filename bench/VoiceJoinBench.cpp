@@ -1,7 +1,7 @@
 // A listener joins a room where someone already talks: time from connectToRoom to the first
 // received frame of the tone, through the local service's media server on loopback.
 #include "VoiceRoomHarness.h"
-#include "voice/media/ToneSource.h"
+#include "media/ToneSource.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -32,7 +32,3 @@ set_target_properties(parlino_livekit_proto PROPERTIES AUTOMOC OFF)
 target_include_directories(parlino_livekit_proto SYSTEM PUBLIC ${CMAKE_BINARY_DIR}/generated)
 target_compile_options(parlino_livekit_proto PRIVATE -w)
 target_link_libraries(parlino_livekit_proto PUBLIC PkgConfig::PROTOBUF)
-cmake_language(DEFER CALL target_link_libraries parlino_core PUBLIC parlino_livekit_proto)
-# moc reads headers that include the generated ones.
-cmake_language(DEFER CALL set_property TARGET parlino_core APPEND PROPERTY AUTOGEN_TARGET_DEPENDS
-               parlino_livekit_proto)

@@ -88,8 +88,8 @@ add_custom_command(
     COMMENT "Translating the RNNoise WebAssembly module to C"
     VERBATIM)
 
-set(_rnnoise_glue ${PROJECT_SOURCE_DIR}/src/voice/rnnoise/RnnoiseModule.c
-                  ${PROJECT_SOURCE_DIR}/src/voice/rnnoise/RnnoiseModule.h)
+set(_rnnoise_glue ${PROJECT_SOURCE_DIR}/src/voice/processing/rnnoise/RnnoiseModule.c
+                  ${PROJECT_SOURCE_DIR}/src/voice/processing/rnnoise/RnnoiseModule.h)
 add_library(parlino_rnnoise STATIC ${_rnnoise_gen}/rnnoise_wasm.c ${WASM_RT_IMPL_DIR}/wasm-rt-impl.c
                                    ${_rnnoise_glue})
 target_include_directories(parlino_rnnoise PRIVATE ${_rnnoise_gen} ${WASM_RT_IMPL_DIR}
@@ -104,5 +104,3 @@ set_source_files_properties(${_rnnoise_glue} PROPERTIES COMPILE_OPTIONS
                             "-Wall;-Wextra;-Wpedantic;-Wshadow")
 find_package(Threads REQUIRED)
 target_link_libraries(parlino_rnnoise PRIVATE Threads::Threads m)
-# parlino_core is created after the area source lists are read.
-cmake_language(DEFER CALL target_link_libraries parlino_core PUBLIC parlino_rnnoise)

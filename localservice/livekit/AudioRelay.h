@@ -1,7 +1,7 @@
 #pragma once
 
-#include "voice/media/AudioFrameSink.h"
-#include "voice/media/AudioFrameSource.h"
+#include "media/AudioFrameSink.h"
+#include "media/AudioFrameSource.h"
 
 #include <atomic>
 #include <memory>

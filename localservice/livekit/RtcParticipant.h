@@ -3,11 +3,11 @@
 #include "livekit/AudioRelay.h"
 #include "livekit/RoomToken.h"
 #include "rtc_signal.pb.h"
-#include "voice/media/LocalAudioTrack.h"
-#include "voice/media/LocalVideoTrack.h"
-#include "voice/media/PeerSession.h"
-#include "voice/media/RemoteAudioTrack.h"
-#include "voice/media/RemoteVideoTrack.h"
+#include "media/LocalAudioTrack.h"
+#include "media/LocalVideoTrack.h"
+#include "media/PeerSession.h"
+#include "media/RemoteAudioTrack.h"
+#include "media/RemoteVideoTrack.h"
 
 #include <QDeadlineTimer>
 #include <QString>

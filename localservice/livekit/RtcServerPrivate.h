@@ -6,7 +6,7 @@
 #include "livekit/RoomToken.h"
 #include "livekit/RtcParticipant.h"
 #include "livekit/RtcServer.h"
-#include "voice/media/MediaEngine.h"
+#include "media/MediaEngine.h"
 
 #include <QLoggingCategory>
 #include <QTimer>

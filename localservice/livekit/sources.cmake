@@ -1,5 +1,5 @@
 # The local media server on /rtc: signalling from its own .proto, media on the generic libwebrtc
-# plumbing of src/voice/media (parlino_webrtc, plain C++ headers).
+# plumbing of libs/media (parlino_media, plain C++ headers).
 set(_rtc_proto ${CMAKE_CURRENT_LIST_DIR}/proto/rtc_signal.proto)
 set(_rtc_gen ${CMAKE_BINARY_DIR}/generated/localservice)
 add_custom_command(
@@ -24,10 +24,5 @@ list(APPEND LOCALSERVICE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/RtcServer.h ${CMAKE_CURRENT_LIST_DIR}/RtcServer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RtcServerPrivate.h ${CMAKE_CURRENT_LIST_DIR}/RtcMedia.cpp)
 
-cmake_language(DEFER CALL target_link_libraries parlino_localservice_lib PUBLIC
-               parlino_localservice_rtcwire parlino_webrtc)
-# The media headers are addressed as "voice/media/...".
-cmake_language(DEFER CALL target_include_directories parlino_localservice_lib PRIVATE
-               ${PROJECT_SOURCE_DIR}/src)
-cmake_language(DEFER CALL set_property TARGET parlino_localservice_lib APPEND PROPERTY
-               AUTOGEN_TARGET_DEPENDS parlino_localservice_rtcwire)
+# The library target exists once every list is read; the top-level list links these.
+set(LOCALSERVICE_LINK_LIBRARIES parlino_localservice_rtcwire parlino_media)

@@ -27,7 +27,6 @@ Popup {
 
     AddServerModel {
         id: form
-        workspace: modal.workspace
         onFinished: modal.close()
     }
 

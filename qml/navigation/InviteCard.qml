@@ -17,7 +17,6 @@ Rectangle {
 
     InviteCardModel {
         id: invite
-        workspace: card.workspace
         code: card.code
     }
 

@@ -27,7 +27,6 @@ Popup {
 
     ServerManageModel {
         id: manage
-        workspace: dialog.workspace
         onOpenChanged: open ? dialog.open() : dialog.close()
     }
 

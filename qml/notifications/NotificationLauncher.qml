@@ -22,8 +22,6 @@ Item {
 
     NotificationCenterModel {
         id: centerModel
-        app: App
-        workspace: launcher.workspace
         language: I18n.locale
     }
 

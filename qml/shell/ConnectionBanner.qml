@@ -16,7 +16,6 @@ Rectangle {
     ConnectionBannerModel {
         id: connection
         objectName: "connectionBannerModel"
-        app: App
     }
 
     Row {

@@ -6,10 +6,10 @@ Column {
     id: stack
     objectName: "toastStack"
     spacing: Theme.spacingS
-    visible: Toasts.count > 0
+    visible: App.toasts.count > 0
 
     Repeater {
-        model: Toasts
+        model: App.toasts
         delegate: Item {
             id: entry
             required property string toastId
@@ -33,7 +33,7 @@ Column {
                 objectName: "toastArea"
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
-                onClicked: Toasts.remove(entry.toastId)
+                onClicked: App.toasts.remove(entry.toastId)
             }
         }
     }

@@ -20,7 +20,6 @@ Item {
 
     WorkspaceModel {
         id: workspace
-        app: App
         Component.onCompleted: start()
     }
 

@@ -1,6 +1,6 @@
-#include "host/HostApp.h"
+#include "context/Client.h"
 
 int main(int argc, char** argv)
 {
-    return parlino::host::run(argc, argv);
+    return parlino::context::run(argc, argv);
 }

@@ -8,7 +8,6 @@
 #include "host/MainWindow.h"
 #include "host/PolicyNetwork.h"
 #include "host/SingleInstance.h"
-#include "views/AppContext.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -68,9 +67,11 @@ QIcon applicationIcon()
     return icon;
 }
 
-HostApp::HostApp(std::unique_ptr<Platform> platform, QObject* parent)
+HostApp::HostApp(std::unique_ptr<Platform> platform, InterfaceFactory buildInterface,
+                 QObject* parent)
     : QObject(parent)
     , m_platform(std::move(platform))
+    , m_buildInterface(std::move(buildInterface))
 {}
 
 HostApp::~HostApp()
@@ -79,30 +80,33 @@ HostApp::~HostApp()
     if (m_window)
         m_window->clearRoot();
     m_engine.reset();
-    m_context.reset();
+    m_interface.reset();
     m_window.reset();
 }
 
 bool HostApp::buildInterface()
 {
-    m_context = std::make_unique<views::AppContext>(*m_platform->secrets);
-    m_context->restartInterface = [this] {
-        if (std::exchange(m_restartQueued, true))
-            return;
-        QTimer::singleShot(0, this, [this] {
-            m_restartQueued = false;
-            restartInterface();
-        });
-    };
     m_engine = createEngine();
+    if (m_buildInterface)
+        m_interface = m_buildInterface(*this, *m_engine);
     return m_window->loadRoot(*m_engine);
+}
+
+void HostApp::requestRestart()
+{
+    if (std::exchange(m_restartQueued, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        m_restartQueued = false;
+        restartInterface();
+    });
 }
 
 void HostApp::restartInterface()
 {
     m_window->clearRoot();
     m_engine.reset();
-    m_context.reset();
+    m_interface.reset();
     if (!buildInterface())
         qCCritical(lcHost) << "[app] the interface could not be rebuilt";
 }
@@ -158,7 +162,7 @@ qint64 residentKilobytes()
 }
 } // namespace
 
-int run(int argc, char** argv)
+int run(int argc, char** argv, InterfaceFactory buildInterface)
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
@@ -173,7 +177,7 @@ int run(int argc, char** argv)
     if (!instance.claim(arguments))
         return 0;
 
-    HostApp host(Platform::native());
+    HostApp host(Platform::native(), std::move(buildInterface));
     if (auto error = host.start(arguments)) {
         std::fprintf(stderr, "Parlino could not start: %s\n", qPrintable(*error));
         return 1;

@@ -6,16 +6,18 @@
 
 #include <QObject>
 #include <QQmlEngine>
+#include <functional>
 #include <memory>
 #include <optional>
 
-namespace parlino::views {
-class AppContext;
-}
-
 namespace parlino::host {
 
+class HostApp;
 class MainWindow;
+
+// Builds one interface (its state, services and actions) and attaches it to the engine the views
+// are loaded in. The host owns what it answers and drops it whole on a restart.
+using InterfaceFactory = std::function<std::unique_ptr<QObject>(HostApp& host, QQmlEngine& engine)>;
 
 // The desktop host: facilities, the one main window over the QML root, the tray, the command
 // bridge and the host events.
@@ -23,17 +25,20 @@ class HostApp : public QObject
 {
     Q_OBJECT
 public:
-    explicit HostApp(std::unique_ptr<Platform> platform, QObject* parent = nullptr);
+    HostApp(std::unique_ptr<Platform> platform, InterfaceFactory buildInterface,
+            QObject* parent = nullptr);
     ~HostApp() override;
 
     // Creates the window and runs the start-up step. On failure returns the error report.
     std::optional<QString> start(const QStringList& arguments);
 
     MainWindow* window() const { return m_window.get(); }
-    views::AppContext* context() const { return m_context.get(); }
+    QObject* currentInterface() const { return m_interface.get(); }
     // Drops every piece of the current interface (pending work, stores, views) and builds it
     // again from storage. The window stays.
     void restartInterface();
+    // The same, from inside the interface: runs once the current event is over.
+    void requestRestart();
     QQmlEngine& engine() { return *m_engine; }
     CommandBridge& bridge() { return m_bridge; }
     HostEvents& events() { return m_events; }
@@ -46,7 +51,8 @@ private:
 
     std::unique_ptr<Platform> m_platform;
     std::unique_ptr<MainWindow> m_window;
-    std::unique_ptr<views::AppContext> m_context;
+    InterfaceFactory m_buildInterface;
+    std::unique_ptr<QObject> m_interface;
     std::unique_ptr<QQmlEngine> m_engine;
     bool m_restartQueued = false;
     CommandBridge m_bridge;
@@ -59,7 +65,8 @@ void registerQmlTypes();
 std::unique_ptr<QQmlEngine> createEngine();
 QIcon applicationIcon();
 
-// The process entry: builds and runs the host; returns when the event loop ends.
-int run(int argc, char** argv);
+// The process entry: builds and runs the host over the interfaces `buildInterface` makes; returns
+// when the event loop ends.
+int run(int argc, char** argv, InterfaceFactory buildInterface);
 
 } // namespace parlino::host

@@ -1,24 +1,15 @@
-list(APPEND PARLINO_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/AssetStore.h ${CMAKE_CURRENT_LIST_DIR}/AssetStore.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/IconImageProvider.h ${CMAKE_CURRENT_LIST_DIR}/IconImageProvider.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ContentPolicy.h ${CMAKE_CURRENT_LIST_DIR}/ContentPolicy.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/PolicyNetwork.h ${CMAKE_CURRENT_LIST_DIR}/PolicyNetwork.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/CommandBridge.h ${CMAKE_CURRENT_LIST_DIR}/CommandBridge.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/HostEvents.h ${CMAKE_CURRENT_LIST_DIR}/HostEvents.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/MainWindow.h ${CMAKE_CURRENT_LIST_DIR}/MainWindow.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/WindowHost.h ${CMAKE_CURRENT_LIST_DIR}/WindowHost.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/SingleInstance.h ${CMAKE_CURRENT_LIST_DIR}/SingleInstance.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/HostApp.h ${CMAKE_CURRENT_LIST_DIR}/HostApp.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/LaunchArguments.h ${CMAKE_CURRENT_LIST_DIR}/LaunchArguments.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/platform/Platform.h ${CMAKE_CURRENT_LIST_DIR}/platform/Platform.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/platform/TrayIcon.h
-    ${CMAKE_CURRENT_LIST_DIR}/platform/linux/SystemTrayIcon.h
-    ${CMAKE_CURRENT_LIST_DIR}/platform/linux/SystemTrayIcon.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/platform/fake/FakeTrayIcon.h
-    ${CMAKE_CURRENT_LIST_DIR}/platform/fake/FakeTrayIcon.cpp)
-list(APPEND PARLINO_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/platform/Notifier.h
-    ${CMAKE_CURRENT_LIST_DIR}/platform/linux/FreedesktopNotifier.h
-    ${CMAKE_CURRENT_LIST_DIR}/platform/linux/FreedesktopNotifier.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/platform/fake/FakeNotifier.h
-    ${CMAKE_CURRENT_LIST_DIR}/platform/fake/FakeNotifier.cpp)
+# Window, command bridge, assets, content policy and the platform seams (Linux and fake).
+set(_dir ${CMAKE_CURRENT_LIST_DIR})
+target_sources(parlino_core PRIVATE
+    ${_dir}/AssetStore.cpp ${_dir}/AssetStore.h ${_dir}/CommandBridge.cpp ${_dir}/CommandBridge.h
+    ${_dir}/ContentPolicy.cpp ${_dir}/ContentPolicy.h ${_dir}/HostApp.cpp ${_dir}/HostApp.h
+    ${_dir}/HostEvents.cpp ${_dir}/HostEvents.h ${_dir}/IconImageProvider.cpp
+    ${_dir}/IconImageProvider.h ${_dir}/LaunchArguments.cpp ${_dir}/LaunchArguments.h
+    ${_dir}/MainWindow.cpp ${_dir}/MainWindow.h ${_dir}/PolicyNetwork.cpp ${_dir}/PolicyNetwork.h
+    ${_dir}/SingleInstance.cpp ${_dir}/SingleInstance.h ${_dir}/WindowHost.cpp ${_dir}/WindowHost.h
+    ${_dir}/platform/Notifier.h ${_dir}/platform/Platform.cpp ${_dir}/platform/Platform.h
+    ${_dir}/platform/TrayIcon.h ${_dir}/platform/fake/FakeNotifier.cpp
+    ${_dir}/platform/fake/FakeNotifier.h ${_dir}/platform/fake/FakeTrayIcon.cpp
+    ${_dir}/platform/fake/FakeTrayIcon.h ${_dir}/platform/linux/FreedesktopNotifier.cpp
+    ${_dir}/platform/linux/FreedesktopNotifier.h ${_dir}/platform/linux/SystemTrayIcon.cpp
+    ${_dir}/platform/linux/SystemTrayIcon.h)

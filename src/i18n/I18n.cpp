@@ -4,7 +4,7 @@
 #include "i18n/Format.h"
 #include "i18n/RelativeTime.h"
 #include "i18n/TextCompare.h"
-#include "state/SettingsStore.h"
+#include "i18n/LocalePreference.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -17,8 +17,7 @@ I18n::I18n(QObject* parent)
     : QObject(parent)
     , m_language(currentLocale())
 {
-    auto& settings = state::SettingsStore::shared();
-    connect(&settings, &state::SettingsStore::localePreferenceChanged, this, [this] {
+    connect(&LocalePreference::instance(), &LocalePreference::changed, this, [this] {
         emit localePreferenceChanged();
         refresh();
     });
@@ -39,12 +38,12 @@ I18n* I18n::create(QQmlEngine* engine, QJSEngine* /*scriptEngine*/)
 
 QString I18n::localePreference() const
 {
-    return state::SettingsStore::shared().localePreference();
+    return LocalePreference::instance().value();
 }
 
 void I18n::setLocalePreference(const QString& preference)
 {
-    state::SettingsStore::shared().setLocalePreference(preference);
+    LocalePreference::instance().request(preference);
 }
 
 QJSValue I18n::translator()

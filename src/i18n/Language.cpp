@@ -1,6 +1,6 @@
 #include "i18n/Language.h"
 
-#include "state/SettingsStore.h"
+#include "i18n/LocalePreference.h"
 
 #include <QLocale>
 
@@ -50,7 +50,7 @@ Language resolveLocale(QStringView preference, const std::optional<QString>& sys
 
 Language currentLocale()
 {
-    return resolveLocale(state::SettingsStore::shared().localePreference(), systemLanguageTag());
+    return resolveLocale(LocalePreference::instance().value(), systemLanguageTag());
 }
 
 QString toIntlLocale(Language language)

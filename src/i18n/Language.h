@@ -23,7 +23,7 @@ bool isLocalePreference(QStringView preference);
 Language detectLocale(const std::optional<QString>& systemTag);
 // "en" and "tr" win; "system" and anything unknown follow the system language.
 Language resolveLocale(QStringView preference, const std::optional<QString>& systemTag);
-// Preference from the settings store, system language read now.
+// The pushed-in preference, system language read now.
 Language currentLocale();
 // "en-US" or "tr-TR": the tag for dates, numbers, collation and case mapping.
 QString toIntlLocale(Language language);

@@ -1,11 +1,11 @@
 #include "realtime/HubClient.h"
 
-#include "realtime/RealtimeStore.h"
+#include "state/RealtimeStore.h"
 #include "service/Endpoints.h"
 #include "service/Session.h"
-#include "state/LocalStorage.h"
-#include "state/Presence.h"
-#include "stores/ServerStore.h"
+#include "state/storage/LocalStorage.h"
+#include "state/settings/Presence.h"
+#include "state/ServerStore.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -59,7 +59,7 @@ const std::vector<int>& HubClient::reconnectDelaysMs()
     return delays;
 }
 
-HubClient::HubClient(service::Session& session, RealtimeStore& store, Wiring wiring,
+HubClient::HubClient(service::Session& session, state::RealtimeStore& store, Wiring wiring,
                      QObject* parent)
     : QObject(parent)
     , m_session(session)

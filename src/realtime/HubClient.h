@@ -22,12 +22,11 @@ namespace parlino::service {
 class Session;
 }
 namespace parlino::state {
+class RealtimeStore;
 class ServerStore;
 }
 
 namespace parlino::realtime {
-
-class RealtimeStore;
 
 // Empty on success; otherwise why a group invocation failed.
 using HubFailure = std::optional<signalr::HubError>;
@@ -60,7 +59,7 @@ public:
         std::function<qint64()> monotonicNs;
     };
 
-    HubClient(service::Session& session, RealtimeStore& store, Wiring wiring = {},
+    HubClient(service::Session& session, state::RealtimeStore& store, Wiring wiring = {},
               QObject* parent = nullptr);
     ~HubClient() override;
 
@@ -136,7 +135,7 @@ private:
     static QCoro::Task<std::optional<QString>> hubToken(QPointer<HubClient> self);
 
     service::Session& m_session;
-    RealtimeStore& m_store;
+    state::RealtimeStore& m_store;
     Wiring m_wiring;
     std::unique_ptr<HubLink> m_link;
     // Bumped whenever the joined groups stop describing the connection (teardown, loss,

@@ -1,45 +1,17 @@
-list(APPEND PARLINO_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/signalr/HubResult.h
-    ${CMAKE_CURRENT_LIST_DIR}/signalr/HubMessage.h
-    ${CMAKE_CURRENT_LIST_DIR}/signalr/HubProtocol.h ${CMAKE_CURRENT_LIST_DIR}/signalr/HubProtocol.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/signalr/NegotiateResponse.h
-    ${CMAKE_CURRENT_LIST_DIR}/signalr/NegotiateResponse.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/signalr/HubUrl.h ${CMAKE_CURRENT_LIST_DIR}/signalr/HubUrl.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/signalr/HubWaiter.h ${CMAKE_CURRENT_LIST_DIR}/signalr/HubWaiter.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/signalr/HubConnection.h
-    ${CMAKE_CURRENT_LIST_DIR}/signalr/HubConnection.cpp)
-list(APPEND PARLINO_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/RealtimeStore.h ${CMAKE_CURRENT_LIST_DIR}/RealtimeStore.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/TypingThrottle.h ${CMAKE_CURRENT_LIST_DIR}/TypingThrottle.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/GroupBook.h ${CMAKE_CURRENT_LIST_DIR}/GroupBook.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/HubLink.h ${CMAKE_CURRENT_LIST_DIR}/HubLink.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/HubClient.h ${CMAKE_CURRENT_LIST_DIR}/HubClient.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/events/EventPayload.h ${CMAKE_CURRENT_LIST_DIR}/events/EventPayload.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/events/EventTimers.h ${CMAKE_CURRENT_LIST_DIR}/events/EventTimers.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/events/TypingStore.h ${CMAKE_CURRENT_LIST_DIR}/events/TypingStore.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/events/VoiceEventSink.h
-    ${CMAKE_CURRENT_LIST_DIR}/events/EventReads.h
-    ${CMAKE_CURRENT_LIST_DIR}/events/ServerSnapshot.h
-    ${CMAKE_CURRENT_LIST_DIR}/events/ServerSnapshot.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/events/RestEventReads.h
-    ${CMAKE_CURRENT_LIST_DIR}/events/RestEventReads.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/events/HubEventContext.h
-    ${CMAKE_CURRENT_LIST_DIR}/events/HubEventRouter.h
-    ${CMAKE_CURRENT_LIST_DIR}/events/HubEventRouter.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/events/MessageEvents.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/events/SocialEvents.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/events/ServerEvents.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/events/VoiceEvents.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/events/NotificationEvents.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/notifications/ClientNotification.h
-    ${CMAKE_CURRENT_LIST_DIR}/notifications/ClientNotification.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/notifications/NotificationStore.h
-    ${CMAKE_CURRENT_LIST_DIR}/notifications/NotificationStore.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/notifications/NotificationTarget.h
-    ${CMAKE_CURRENT_LIST_DIR}/notifications/NotificationTarget.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/notifications/SystemNotificationText.h
-    ${CMAKE_CURRENT_LIST_DIR}/notifications/SystemNotificationText.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/notifications/NotificationBridge.h
-    ${CMAKE_CURRENT_LIST_DIR}/notifications/NotificationBridge.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/notifications/BackgroundMarkRead.h
-    ${CMAKE_CURRENT_LIST_DIR}/notifications/BackgroundMarkRead.cpp)
+# The hub protocol client, the hub client and the hub event handlers.
+set(_dir ${CMAKE_CURRENT_LIST_DIR})
+target_sources(parlino_core PRIVATE
+    ${_dir}/GroupBook.cpp ${_dir}/GroupBook.h ${_dir}/HubClient.cpp ${_dir}/HubClient.h
+    ${_dir}/HubLink.cpp ${_dir}/HubLink.h ${_dir}/TypingThrottle.cpp ${_dir}/TypingThrottle.h
+    ${_dir}/events/EventPayload.cpp ${_dir}/events/EventPayload.h ${_dir}/events/EventReads.h
+    ${_dir}/events/EventTimers.cpp ${_dir}/events/EventTimers.h ${_dir}/events/HubEventContext.h
+    ${_dir}/events/HubEventRouter.cpp ${_dir}/events/HubEventRouter.h
+    ${_dir}/events/MessageEvents.cpp ${_dir}/events/NotificationEvents.cpp
+    ${_dir}/events/ServerEvents.cpp ${_dir}/events/SocialEvents.cpp ${_dir}/events/VoiceEventSink.h
+    ${_dir}/events/VoiceEvents.cpp ${_dir}/notifications/NotificationBridge.cpp
+    ${_dir}/notifications/NotificationBridge.h ${_dir}/notifications/SystemNotificationText.cpp
+    ${_dir}/notifications/SystemNotificationText.h ${_dir}/signalr/HubConnection.cpp
+    ${_dir}/signalr/HubConnection.h ${_dir}/signalr/HubMessage.h ${_dir}/signalr/HubProtocol.cpp
+    ${_dir}/signalr/HubProtocol.h ${_dir}/signalr/HubResult.h ${_dir}/signalr/HubUrl.cpp
+    ${_dir}/signalr/HubUrl.h ${_dir}/signalr/HubWaiter.cpp ${_dir}/signalr/HubWaiter.h
+    ${_dir}/signalr/NegotiateResponse.cpp ${_dir}/signalr/NegotiateResponse.h)

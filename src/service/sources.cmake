@@ -1,33 +1,24 @@
+# Endpoints, session, the REST modules and the wire records.
+set(_dir ${CMAKE_CURRENT_LIST_DIR})
 # Record readers on their own so the fuzz target can build them without the rest of the library.
 set(PARLINO_RECORD_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/records/JsonFields.h ${CMAKE_CURRENT_LIST_DIR}/records/JsonFields.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/records/UserRecords.h ${CMAKE_CURRENT_LIST_DIR}/records/UserRecords.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/records/ServerRecords.h ${CMAKE_CURRENT_LIST_DIR}/records/ServerRecords.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/records/MessageRecords.h ${CMAKE_CURRENT_LIST_DIR}/records/MessageRecords.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/records/SocialRecords.h ${CMAKE_CURRENT_LIST_DIR}/records/SocialRecords.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/records/VoiceRecords.h ${CMAKE_CURRENT_LIST_DIR}/records/VoiceRecords.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/records/MiscRecords.h ${CMAKE_CURRENT_LIST_DIR}/records/MiscRecords.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/records/RecordCatalog.h ${CMAKE_CURRENT_LIST_DIR}/records/RecordCatalog.cpp)
-list(APPEND PARLINO_SOURCES ${PARLINO_RECORD_SOURCES})
-list(APPEND PARLINO_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/rest/RestCodec.h ${CMAKE_CURRENT_LIST_DIR}/rest/RestCodec.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/rest/RestCall.h
-    ${CMAKE_CURRENT_LIST_DIR}/rest/AuthApi.h ${CMAKE_CURRENT_LIST_DIR}/rest/AuthApi.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/rest/LegalApi.h ${CMAKE_CURRENT_LIST_DIR}/rest/LegalApi.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/rest/ServerApi.h ${CMAKE_CURRENT_LIST_DIR}/rest/ServerApi.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/rest/InviteApi.h ${CMAKE_CURRENT_LIST_DIR}/rest/InviteApi.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/rest/UserApi.h ${CMAKE_CURRENT_LIST_DIR}/rest/UserApi.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/rest/FriendsApi.h ${CMAKE_CURRENT_LIST_DIR}/rest/FriendsApi.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/rest/ConversationApi.h ${CMAKE_CURRENT_LIST_DIR}/rest/ConversationApi.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/rest/MessageApi.h ${CMAKE_CURRENT_LIST_DIR}/rest/MessageApi.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/rest/LinkPreviewApi.h ${CMAKE_CURRENT_LIST_DIR}/rest/LinkPreviewApi.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/rest/NotificationApi.h ${CMAKE_CURRENT_LIST_DIR}/rest/NotificationApi.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/rest/VoiceApi.h ${CMAKE_CURRENT_LIST_DIR}/rest/VoiceApi.cpp)
-list(APPEND PARLINO_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/Result.h
-    ${CMAKE_CURRENT_LIST_DIR}/Endpoints.h ${CMAKE_CURRENT_LIST_DIR}/Endpoints.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/TokenExpiry.h ${CMAKE_CURRENT_LIST_DIR}/TokenExpiry.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/SecretStore.h ${CMAKE_CURRENT_LIST_DIR}/SecretStore.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/Session.h ${CMAKE_CURRENT_LIST_DIR}/Session.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ReplyTracker.h
-    ${CMAKE_CURRENT_LIST_DIR}/ApiClient.h ${CMAKE_CURRENT_LIST_DIR}/ApiClient.cpp)
+    ${_dir}/records/JsonFields.cpp ${_dir}/records/JsonFields.h ${_dir}/records/MessageRecords.cpp
+    ${_dir}/records/MessageRecords.h ${_dir}/records/MiscRecords.cpp ${_dir}/records/MiscRecords.h
+    ${_dir}/records/RecordCatalog.cpp ${_dir}/records/RecordCatalog.h
+    ${_dir}/records/ServerRecords.cpp ${_dir}/records/ServerRecords.h
+    ${_dir}/records/SocialRecords.cpp ${_dir}/records/SocialRecords.h
+    ${_dir}/records/UserRecords.cpp ${_dir}/records/UserRecords.h ${_dir}/records/VoiceRecords.cpp
+    ${_dir}/records/VoiceRecords.h)
+target_sources(parlino_core PRIVATE ${PARLINO_RECORD_SOURCES}
+    ${_dir}/ApiClient.cpp ${_dir}/ApiClient.h ${_dir}/Endpoints.cpp ${_dir}/Endpoints.h
+    ${_dir}/ErrorMessage.cpp ${_dir}/ErrorMessage.h ${_dir}/ReplyTracker.h ${_dir}/Result.h
+    ${_dir}/SecretStore.cpp ${_dir}/SecretStore.h ${_dir}/Session.cpp ${_dir}/Session.h
+    ${_dir}/TokenExpiry.cpp ${_dir}/TokenExpiry.h ${_dir}/rest/AuthApi.cpp ${_dir}/rest/AuthApi.h
+    ${_dir}/rest/ConversationApi.cpp ${_dir}/rest/ConversationApi.h ${_dir}/rest/FriendsApi.cpp
+    ${_dir}/rest/FriendsApi.h ${_dir}/rest/InviteApi.cpp ${_dir}/rest/InviteApi.h
+    ${_dir}/rest/LegalApi.cpp ${_dir}/rest/LegalApi.h ${_dir}/rest/LinkPreviewApi.cpp
+    ${_dir}/rest/LinkPreviewApi.h ${_dir}/rest/MessageApi.cpp ${_dir}/rest/MessageApi.h
+    ${_dir}/rest/NotificationApi.cpp ${_dir}/rest/NotificationApi.h ${_dir}/rest/RestCall.h
+    ${_dir}/rest/RestCodec.cpp ${_dir}/rest/RestCodec.h ${_dir}/rest/ServerApi.cpp
+    ${_dir}/rest/ServerApi.h ${_dir}/rest/UserApi.cpp ${_dir}/rest/UserApi.h
+    ${_dir}/rest/VoiceApi.cpp ${_dir}/rest/VoiceApi.h)

@@ -1,9 +1,20 @@
-list(APPEND PARLINO_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/SnapRegistry.h ${CMAKE_CURRENT_LIST_DIR}/SnapRegistry.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/SnapDemoService.h ${CMAKE_CURRENT_LIST_DIR}/SnapDemoService.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/AppContext.h ${CMAKE_CURRENT_LIST_DIR}/AppContext.cpp)
-# Each view area lists its own view models.
-file(GLOB _view_area_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*/sources.cmake)
-foreach(_list ${_view_area_lists})
-    include(${_list})
-endforeach()
+# View models, one folder per area of qml/.
+set(_dir ${CMAKE_CURRENT_LIST_DIR})
+target_sources(parlino_core PRIVATE
+    ${_dir}/auth/SignInForm.cpp ${_dir}/auth/SignInForm.h ${_dir}/auth/SignInViewModel.cpp
+    ${_dir}/auth/SignInViewModel.h ${_dir}/common/KeyedRowsModel.h ${_dir}/common/ViewContext.cpp
+    ${_dir}/common/ViewContext.h ${_dir}/common/ViewModel.cpp ${_dir}/common/ViewModel.h
+    ${_dir}/navigation/AddServerModel.cpp ${_dir}/navigation/AddServerModel.h
+    ${_dir}/navigation/ChannelTree.cpp ${_dir}/navigation/ChannelTree.h
+    ${_dir}/navigation/ChannelTreeModel.cpp ${_dir}/navigation/ChannelTreeModel.h
+    ${_dir}/navigation/InviteCardModel.cpp ${_dir}/navigation/InviteCardModel.h
+    ${_dir}/navigation/NavText.cpp ${_dir}/navigation/NavText.h
+    ${_dir}/navigation/ServerListModel.cpp ${_dir}/navigation/ServerListModel.h
+    ${_dir}/navigation/ServerManageModel.cpp ${_dir}/navigation/ServerManageModel.h
+    ${_dir}/notifications/NotificationCenterModel.cpp
+    ${_dir}/notifications/NotificationCenterModel.h ${_dir}/notifications/NotificationListModel.cpp
+    ${_dir}/notifications/NotificationListModel.h ${_dir}/notifications/NotificationText.cpp
+    ${_dir}/notifications/NotificationText.h ${_dir}/shell/ConnectionBannerModel.cpp
+    ${_dir}/shell/ConnectionBannerModel.h ${_dir}/timeline/MessageListModel.cpp
+    ${_dir}/timeline/MessageListModel.h ${_dir}/workspace/WorkspaceModel.cpp
+    ${_dir}/workspace/WorkspaceModel.h ${_dir}/workspace/WorkspaceState.cpp)

@@ -1,73 +1,30 @@
-include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/Rnnoise.cmake)
+# The media engine: LiveKit signalling, rooms, sound devices, microphone processing.
+set(_dir ${CMAKE_CURRENT_LIST_DIR})
+target_sources(parlino_core PRIVATE
+    ${_dir}/VoiceLog.cpp ${_dir}/VoiceLog.h ${_dir}/device/CaptureChunker.cpp
+    ${_dir}/device/CaptureChunker.h ${_dir}/device/CapturePipeline.h
+    ${_dir}/device/DeviceChoice.cpp ${_dir}/device/DeviceChoice.h ${_dir}/device/PlayoutBuffer.cpp
+    ${_dir}/device/PlayoutBuffer.h ${_dir}/device/QtAudioBackend.cpp
+    ${_dir}/device/QtAudioBackend.h ${_dir}/livekit/ParticipantRoster.cpp
+    ${_dir}/livekit/ParticipantRoster.h ${_dir}/livekit/Room.cpp ${_dir}/livekit/Room.h
+    ${_dir}/livekit/RoomNegotiation.cpp ${_dir}/livekit/RoomPrivate.h
+    ${_dir}/livekit/RoomPublishing.cpp ${_dir}/livekit/RoomTracks.cpp ${_dir}/livekit/RoomTypes.cpp
+    ${_dir}/livekit/RoomTypes.h ${_dir}/livekit/ScreenShareProfile.cpp
+    ${_dir}/livekit/ScreenShareProfile.h ${_dir}/livekit/SdpMunging.cpp
+    ${_dir}/livekit/SdpMunging.h ${_dir}/livekit/SignalClient.cpp ${_dir}/livekit/SignalClient.h
+    ${_dir}/livekit/SignalUrl.cpp ${_dir}/livekit/SignalUrl.h ${_dir}/media/VideoSinkBridge.cpp
+    ${_dir}/media/VideoSinkBridge.h ${_dir}/processing/DenoiseEngine.h
+    ${_dir}/processing/Denoiser.cpp ${_dir}/processing/Denoiser.h
+    ${_dir}/processing/FrameAccumulator.cpp ${_dir}/processing/FrameAccumulator.h
+    ${_dir}/processing/MicrophoneProcessor.cpp ${_dir}/processing/MicrophoneProcessor.h
+    ${_dir}/processing/RnnoiseEngine.cpp ${_dir}/processing/RnnoiseEngine.h
+    ${_dir}/processing/SpeakingDetector.cpp ${_dir}/processing/SpeakingDetector.h)
 
-list(APPEND PARLINO_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/AudioFrame.h
-    ${CMAKE_CURRENT_LIST_DIR}/VoiceLog.h ${CMAKE_CURRENT_LIST_DIR}/VoiceLog.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/DenoiseEngine.h
-    ${CMAKE_CURRENT_LIST_DIR}/RnnoiseEngine.h ${CMAKE_CURRENT_LIST_DIR}/RnnoiseEngine.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/Denoiser.h ${CMAKE_CURRENT_LIST_DIR}/Denoiser.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/FrameAccumulator.h ${CMAKE_CURRENT_LIST_DIR}/FrameAccumulator.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/SpeakingDetector.h ${CMAKE_CURRENT_LIST_DIR}/SpeakingDetector.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/MicrophoneProcessor.h
-    ${CMAKE_CURRENT_LIST_DIR}/MicrophoneProcessor.cpp)
-
-include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/Webrtc.cmake)
-
-list(APPEND PARLINO_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/media/AudioFrameSink.h ${CMAKE_CURRENT_LIST_DIR}/media/AudioFrameSource.h
-    ${CMAKE_CURRENT_LIST_DIR}/media/MediaTypes.h ${CMAKE_CURRENT_LIST_DIR}/media/PlaybackGain.h
-    ${CMAKE_CURRENT_LIST_DIR}/media/MediaEngine.h ${CMAKE_CURRENT_LIST_DIR}/media/PeerSession.h
-    ${CMAKE_CURRENT_LIST_DIR}/media/LocalAudioTrack.h ${CMAKE_CURRENT_LIST_DIR}/media/RemoteAudioTrack.h
-    ${CMAKE_CURRENT_LIST_DIR}/media/ToneSource.h ${CMAKE_CURRENT_LIST_DIR}/media/ToneSource.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/media/AudioBackend.h ${CMAKE_CURRENT_LIST_DIR}/media/EchoCanceller.h)
-
-# Sound devices (QAudioSource/QAudioSink) and received video (QVideoSink) go through Qt Multimedia.
+# RNNoise from its WebAssembly build, the LiveKit signalling messages, the shared media plumbing,
+# and Qt Multimedia for sound devices (QAudioSource/QAudioSink) and received video (QVideoSink).
+include(${PROJECT_SOURCE_DIR}/cmake/Rnnoise.cmake)
 find_package(Qt6 6.4 REQUIRED COMPONENTS Multimedia)
-cmake_language(DEFER CALL target_link_libraries parlino_core PUBLIC Qt6::Multimedia)
-
-list(APPEND PARLINO_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/device/DeviceChoice.h ${CMAKE_CURRENT_LIST_DIR}/device/DeviceChoice.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/device/CaptureChunker.h
-    ${CMAKE_CURRENT_LIST_DIR}/device/CaptureChunker.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/device/PlayoutBuffer.h ${CMAKE_CURRENT_LIST_DIR}/device/PlayoutBuffer.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/device/CapturePipeline.h
-    ${CMAKE_CURRENT_LIST_DIR}/device/QtAudioBackend.h
-    ${CMAKE_CURRENT_LIST_DIR}/device/QtAudioBackend.cpp)
-
-# Video: capture, sent and received tracks inside the engine library; the Qt side in the core.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(PARLINO_GLIB REQUIRED IMPORTED_TARGET glib-2.0)
-target_sources(parlino_webrtc PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/media/ScreenCapturer.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/media/LocalVideoTrack.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/media/RemoteVideoTrack.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/media/rtc/VideoInternals.h
-    ${CMAKE_CURRENT_LIST_DIR}/media/rtc/CapturedVideoSource.h
-    ${CMAKE_CURRENT_LIST_DIR}/media/rtc/CapturedVideoSource.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/media/rtc/VideoSinkAdapter.h
-    ${CMAKE_CURRENT_LIST_DIR}/media/rtc/VideoSinkAdapter.cpp)
-target_link_libraries(parlino_webrtc PRIVATE tg_owt::libyuv PkgConfig::PARLINO_GLIB)
-list(APPEND PARLINO_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/media/VideoFrameSink.h ${CMAKE_CURRENT_LIST_DIR}/media/ScreenCapturer.h
-    ${CMAKE_CURRENT_LIST_DIR}/media/LocalVideoTrack.h
-    ${CMAKE_CURRENT_LIST_DIR}/media/RemoteVideoTrack.h
-    ${CMAKE_CURRENT_LIST_DIR}/media/VideoSinkBridge.h
-    ${CMAKE_CURRENT_LIST_DIR}/media/VideoSinkBridge.cpp)
-
-include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/LivekitProto.cmake)
-
-list(APPEND PARLINO_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/livekit/SignalUrl.h ${CMAKE_CURRENT_LIST_DIR}/livekit/SignalUrl.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/livekit/SignalClient.h ${CMAKE_CURRENT_LIST_DIR}/livekit/SignalClient.cpp)
-list(APPEND PARLINO_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/livekit/RoomTypes.h ${CMAKE_CURRENT_LIST_DIR}/livekit/RoomTypes.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/livekit/SdpMunging.h ${CMAKE_CURRENT_LIST_DIR}/livekit/SdpMunging.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/livekit/ParticipantRoster.h
-    ${CMAKE_CURRENT_LIST_DIR}/livekit/ParticipantRoster.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/livekit/Room.h ${CMAKE_CURRENT_LIST_DIR}/livekit/Room.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/livekit/RoomPrivate.h
-    ${CMAKE_CURRENT_LIST_DIR}/livekit/ScreenShareProfile.h
-    ${CMAKE_CURRENT_LIST_DIR}/livekit/ScreenShareProfile.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/livekit/RoomNegotiation.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/livekit/RoomPublishing.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/livekit/RoomTracks.cpp)
+target_link_libraries(parlino_core PUBLIC parlino_rnnoise parlino_livekit_proto parlino_media
+                                          Qt6::Multimedia)
+# moc reads headers that include the generated ones.
+set_property(TARGET parlino_core APPEND PROPERTY AUTOGEN_TARGET_DEPENDS parlino_livekit_proto)

@@ -1,6 +1,7 @@
 // parlino-snap --view <name> --out <file.png> [--size 1280x800] [--list]
+#include "SnapRegistry.h"
 #include "host/HostApp.h"
-#include "views/SnapRegistry.h"
+#include "service/SecretStore.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -9,7 +10,7 @@
 #include <QQuickItem>
 #include <cstdio>
 
-using parlino::views::SnapRegistry;
+using parlino::snapshot::SnapRegistry;
 
 int main(int argc, char** argv)
 {
@@ -45,7 +46,11 @@ int main(int argc, char** argv)
     }
 
     auto engine = parlino::host::createEngine();
-    auto window = (*factory)(*engine);
+    // Snapshots never touch the user's keychain.
+    parlino::service::MemorySecretStore secrets;
+    parlino::context::AppContext context(secrets);
+    context.attach(*engine);
+    auto window = (*factory)(*engine, context);
     if (!window) {
         std::fprintf(stderr, "view '%s' could not be built\n", qPrintable(name));
         return 1;

@@ -11,17 +11,17 @@ class AuthStore;
 class ConversationStore;
 class FriendsStore;
 class MessageStore;
+class NotificationStore;
 class ReadStateStore;
+class RealtimeStore;
 class ServerStore;
+struct ClientNotification;
 } // namespace parlino::state
 
 namespace parlino::realtime {
 
 class EventReads;
 class EventTimers;
-class NotificationBridge;
-class NotificationStore;
-class TypingStore;
 class VoiceEventSink;
 
 enum class ToastKind { Info, Error };
@@ -34,14 +34,15 @@ struct HubEventContext
     state::FriendsStore& friends;
     state::ReadStateStore& readState;
     state::AuthStore& auth;
-    NotificationStore& notifications;
-    TypingStore& typing;
+    state::NotificationStore& notifications;
+    // Typing entries live with the connection state.
+    state::RealtimeStore& realtime;
     EventReads& reads;
     EventTimers& timers;
     // Absent until the voice service is attached; voice events then change nothing.
     VoiceEventSink* voice = nullptr;
-    // Absent: no operating-system notifications.
-    NotificationBridge* systemNotifications = nullptr;
+    // Shows a new notification on the desktop while the window is hidden; absent: nothing shown.
+    std::function<void(const state::ClientNotification&)> systemNotification;
     // Hub group leaves (the hub client's leaveChannel and leaveServer).
     std::function<void(const QString& channelId)> leaveChannel;
     std::function<void(const QString& serverId)> leaveServer;

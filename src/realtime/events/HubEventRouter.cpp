@@ -4,16 +4,15 @@
 #include "realtime/events/EventPayload.h"
 #include "realtime/events/EventReads.h"
 #include "realtime/events/EventTimers.h"
-#include "realtime/events/TypingStore.h"
+#include "state/RealtimeStore.h"
 #include "realtime/events/VoiceEventSink.h"
-#include "realtime/notifications/BackgroundMarkRead.h"
-#include "realtime/notifications/NotificationBridge.h"
-#include "realtime/notifications/NotificationStore.h"
+#include "actions/BackgroundMarkRead.h"
+#include "state/notifications/NotificationStore.h"
 #include "realtime/signalr/HubConnection.h"
-#include "stores/AuthStore.h"
-#include "stores/ConversationStore.h"
-#include "stores/FriendsStore.h"
-#include "stores/ServerStore.h"
+#include "state/AuthStore.h"
+#include "state/ConversationStore.h"
+#include "state/FriendsStore.h"
+#include "state/ServerStore.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -21,6 +20,9 @@
 Q_LOGGING_CATEGORY(lcHubEvents, "parlino.realtime.events", QtInfoMsg)
 
 namespace parlino::realtime {
+
+using state::ClientNotification;
+using state::NotificationStore;
 namespace {
 
 // The steps below are not awaited by the handler that starts them; each checks that the router
@@ -88,12 +90,6 @@ QCoro::Task<> moveVoice(QPointer<HubEventRouter> router, QString toChannelId)
     router->voiceMoveFailed();
 }
 
-QCoro::Task<> offerSystemNotification(QPointer<NotificationBridge> bridge,
-                                      ClientNotification notification)
-{
-    co_await bridge->showSystemNotification(std::move(notification));
-}
-
 QCoro::Task<> signOutNow(QPointer<state::AuthStore> auth)
 {
     co_await auth->logout();
@@ -154,9 +150,10 @@ std::optional<QString> HubEventRouter::ownId() const
 void HubEventRouter::showTyping(const QString& roomId, const QJsonObject& entry)
 {
     const QString userId = entry.value(QLatin1String("userId")).toString();
-    m_context.typing.setTyping(roomId, entry);
+    m_context.realtime.setTyping(roomId, entry);
     m_context.timers.start(roomId + QLatin1Char(':') + userId, kTypingExpiryMs,
-                           [typing = QPointer<TypingStore>(&m_context.typing), roomId, userId] {
+                           [typing = QPointer<state::RealtimeStore>(&m_context.realtime), roomId,
+                            userId] {
                                if (typing)
                                    typing->clearTyping(roomId, userId);
                            });
@@ -211,8 +208,8 @@ void HubEventRouter::incomingNotification(const ClientNotification& notification
     if (notification.type == QLatin1String("friendRequest") ||
         notification.type == QLatin1String("friendAccepted") || notification.friendshipId)
         refreshFriendsOverview();
-    if (m_context.systemNotifications)
-        offerSystemNotification(m_context.systemNotifications, notification);
+    if (m_context.systemNotification)
+        m_context.systemNotification(notification);
 }
 
 void HubEventRouter::forcedVoiceMove(const QString& fromChannelId, const QString& toChannelId)

@@ -20,9 +20,10 @@ class HubConnection;
 
 namespace parlino::realtime {
 
+using state::ClientNotification;
+
 class EventPayload;
 class HubEventRouter;
-struct ClientNotification;
 
 using EventHandler = std::function<void(HubEventRouter&, const EventPayload&)>;
 

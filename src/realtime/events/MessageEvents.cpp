@@ -3,9 +3,9 @@
 #include "realtime/events/EventPayload.h"
 #include "realtime/events/HubEventRouter.h"
 #include "service/records/JsonFields.h"
-#include "stores/ConversationStore.h"
-#include "stores/MessageStore.h"
-#include "stores/ReadStateStore.h"
+#include "state/ConversationStore.h"
+#include "state/MessageStore.h"
+#include "state/ReadStateStore.h"
 
 namespace parlino::realtime {
 namespace {

@@ -2,9 +2,14 @@
 
 #include "realtime/events/EventPayload.h"
 #include "realtime/events/HubEventRouter.h"
-#include "realtime/notifications/NotificationStore.h"
+#include "state/notifications/NotificationStore.h"
 
 namespace parlino::realtime {
+
+using state::ClientNotification;
+using state::normalizeChannelTagCounts;
+using state::unreadCountFrom;
+using state::NotificationStore;
 namespace {
 
 void onNotificationCreated(HubEventRouter& router, const EventPayload& p)

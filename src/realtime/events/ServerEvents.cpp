@@ -3,7 +3,7 @@
 #include "realtime/events/EventPayload.h"
 #include "realtime/events/HubEventRouter.h"
 #include "realtime/events/VoiceEventSink.h"
-#include "stores/ServerStore.h"
+#include "state/ServerStore.h"
 
 namespace parlino::realtime {
 namespace {

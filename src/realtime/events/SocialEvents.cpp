@@ -3,11 +3,11 @@
 #include "realtime/events/EventPayload.h"
 #include "realtime/events/HubEventRouter.h"
 #include "realtime/events/VoiceEventSink.h"
-#include "stores/AuthStore.h"
-#include "stores/ConversationStore.h"
-#include "stores/FriendsStore.h"
-#include "stores/MessageStore.h"
-#include "stores/ServerStore.h"
+#include "state/AuthStore.h"
+#include "state/ConversationStore.h"
+#include "state/FriendsStore.h"
+#include "state/MessageStore.h"
+#include "state/ServerStore.h"
 
 namespace parlino::realtime {
 namespace {

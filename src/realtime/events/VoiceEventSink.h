@@ -6,7 +6,7 @@
 
 #include "service/Result.h"
 #include "service/records/VoiceRecords.h"
-#include "stores/ProfilePatch.h"
+#include "state/ProfilePatch.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

@@ -1,6 +1,5 @@
 #include "realtime/notifications/NotificationBridge.h"
 
-#include "host/MainWindow.h"
 #include "host/platform/Notifier.h"
 #include "realtime/notifications/SystemNotificationText.h"
 
@@ -10,6 +9,11 @@
 Q_LOGGING_CATEGORY(lcBridge, "parlino.notifications.bridge")
 
 namespace parlino::realtime {
+
+using state::ClientNotification;
+using state::NotificationTarget;
+using state::notificationExtra;
+using state::parseNotificationTarget;
 namespace {
 
 QList<host::NotificationAction> openActions()
@@ -108,18 +112,6 @@ bool NotificationBridge::windowInBackground(const QWindow* window)
         return true;
     return !window->isVisible() || (window->windowStates() & Qt::WindowMinimized) ||
            !window->isActive();
-}
-
-bool NotificationBridge::mainWindowInBackground()
-{
-    return windowInBackground(host::findWindow(QString::fromLatin1(host::kMainWindowLabel)));
-}
-
-void NotificationBridge::bringMainWindowForward()
-{
-    host::show_main_window();
-    if (QWindow* window = host::findWindow(QString::fromLatin1(host::kMainWindowLabel)))
-        window->alert(0);
 }
 
 } // namespace parlino::realtime

@@ -3,8 +3,8 @@
 // Operating-system notifications for notifications that arrive while the app is in the
 // background, and the way back from a clicked notification to its target.
 
-#include "realtime/notifications/ClientNotification.h"
-#include "realtime/notifications/NotificationTarget.h"
+#include "state/notifications/ClientNotification.h"
+#include "state/notifications/NotificationTarget.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -18,6 +18,9 @@ class Notifier;
 }
 
 namespace parlino::realtime {
+
+using state::ClientNotification;
+using state::NotificationTarget;
 
 inline constexpr char kNotificationActionType[] = "parlino-notification-actions";
 inline constexpr char kOpenNotificationAction[] = "open-notification";
@@ -49,9 +52,6 @@ public:
 
     // Hidden, minimized or not the active window; a missing window counts as background.
     static bool windowInBackground(const QWindow* window);
-    // The test and the bring-forward step for the host's main window.
-    static bool mainWindowInBackground();
-    static void bringMainWindowForward();
 
 private:
     void onActionPerformed(const QString& actionId, const QJsonObject& extra);

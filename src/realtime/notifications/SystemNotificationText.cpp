@@ -1,6 +1,8 @@
 #include "realtime/notifications/SystemNotificationText.h"
 
 namespace parlino::realtime {
+
+using state::ClientNotification;
 namespace {
 
 // The operating-system texts are fixed, like the host's own messages.

@@ -2,9 +2,11 @@
 
 // The title and body of the operating-system notification shown for a client notification.
 
-#include "realtime/notifications/ClientNotification.h"
+#include "state/notifications/ClientNotification.h"
 
 namespace parlino::realtime {
+
+using state::ClientNotification;
 
 struct SystemNotificationText
 {

@@ -1,16 +1,11 @@
 #include "views/auth/SignInViewModel.h"
 
 #include "i18n/Dictionary.h"
-#include "i18n/ErrorMessage.h"
-#include "service/rest/AuthApi.h"
-#include "service/rest/LegalApi.h"
-#include "stores/AuthStore.h"
-#include "views/AppContext.h"
-#include "views/auth/SignInClient.h"
+#include "service/ErrorMessage.h"
+#include "actions/Actions.h"
 
 #include <QJsonArray>
 #include <QLoggingCategory>
-#include <QQmlEngine>
 
 Q_LOGGING_CATEGORY(lcSignIn, "parlino.views.auth")
 
@@ -54,25 +49,16 @@ bool isRequired(const QJsonObject& document)
 } // namespace
 
 SignInViewModel::SignInViewModel(QObject* parent)
-    : QObject(parent)
-    , m_client(std::make_shared<SignInClient>())
+    : ViewModel(parent)
 {}
 
-SignInViewModel::SignInViewModel(state::AuthStore& auth, QObject* parent)
-    : QObject(parent)
-    , m_auth(&auth)
-    , m_client(std::make_shared<SignInClient>())
-{}
+SignInViewModel::SignInViewModel(ViewContext& context, QObject* parent)
+    : SignInViewModel(parent)
+{
+    adopt(&context);
+}
 
 SignInViewModel::~SignInViewModel() = default;
-
-void SignInViewModel::componentComplete()
-{
-    if (m_auth)
-        return;
-    if (QQmlEngine* engine = qmlEngine(this))
-        m_auth = &AppContext::create(engine, nullptr)->auth();
-}
 
 void SignInViewModel::setUsername(const QString& value)
 {
@@ -245,8 +231,11 @@ QCoro::Task<> SignInViewModel::loadCatalog()
     setDocumentsLoading(true);
     setDocumentsError({});
     QPointer<SignInViewModel> self(this);
-    const std::shared_ptr<SignInClient> client = m_client;
-    auto result = co_await service::legalApi::getCatalog(client->api());
+    if (!hasContext()) {
+        setDocumentsLoading(false);
+        co_return;
+    }
+    auto result = co_await actions().auth().legalCatalog();
     if (!self || generation != m_modeGeneration)
         co_return;
     if (result.ok()) {
@@ -259,7 +248,7 @@ QCoro::Task<> SignInViewModel::loadCatalog()
         qCDebug(lcSignIn).noquote()
             << "[auth] legal catalogue failed:" << result.error().status << result.error().code;
         setDocumentsError(
-            i18n::errorMessage(result.error(), QStringLiteral("login.error.legalUnavailable")));
+            service::errorMessage(result.error(), QStringLiteral("login.error.legalUnavailable")));
     }
     setDocumentsLoading(false);
 }
@@ -324,9 +313,13 @@ QCoro::Task<> SignInViewModel::runSubmit()
     setError({});
     setSubmitting(true);
     QPointer<SignInViewModel> self(this);
-    const std::shared_ptr<SignInClient> client = m_client;
+    if (!hasContext()) {
+        setError(i18n::translate(QStringLiteral("login.error.generic")));
+        setSubmitting(false);
+        co_return;
+    }
 
-    std::optional<service::Result<service::SessionResponse>> result;
+    std::optional<service::Result<service::Done>> result;
     if (registering()) {
         const QList<QJsonObject> required = requiredDocuments();
         if (m_documentsLoading || required.isEmpty()) {
@@ -336,7 +329,7 @@ QCoro::Task<> SignInViewModel::runSubmit()
             ensureCatalog();
             co_return;
         }
-        service::authApi::Registration registration;
+        actions::Registration registration;
         for (const QJsonObject& document : required) {
             const QString slug = document.value(QLatin1String("slug")).toString();
             const QString version = document.value(QLatin1String("version")).toString();
@@ -351,27 +344,18 @@ QCoro::Task<> SignInViewModel::runSubmit()
         registration.displayName = m_fields.displayName.trimmed();
         registration.email = m_fields.email.trimmed();
         registration.password = m_fields.password;
-        result = co_await service::authApi::registerAccount(client->api(), registration);
+        result = co_await actions().auth().registerAccount(registration);
     } else {
-        result =
-            co_await service::authApi::login(client->api(), m_fields.identifier, m_fields.password);
+        result = co_await actions().auth().signIn(m_fields.identifier, m_fields.password);
     }
     if (!self)
         co_return;
 
-    if (result->ok()) {
-        const service::SessionResponse& session = result->value();
-        if (m_auth) {
-            // The root replaces this view as soon as the store says signed in.
-            m_auth->setAuth(session.user, session.accessToken, session.refreshToken);
-        } else {
-            qCWarning(lcSignIn) << "[auth] no auth store to keep the session in";
-            setError(i18n::translate(QStringLiteral("login.error.generic")));
-        }
-    } else {
+    // On success the root replaces this view as soon as the store says signed in.
+    if (!result->ok()) {
         qCDebug(lcSignIn).noquote() << "[auth]" << (registering() ? "registration" : "sign-in")
                                     << "failed:" << result->error().status << result->error().code;
-        setError(i18n::errorMessage(result->error(), QStringLiteral("login.error.generic")));
+        setError(service::errorMessage(result->error(), QStringLiteral("login.error.generic")));
     }
     if (self)
         self->setSubmitting(false);

@@ -5,29 +5,20 @@
 
 #include "views/auth/SignInForm.h"
 
+#include "views/common/ViewModel.h"
+
 #include <QJsonObject>
 #include <QList>
-#include <QObject>
-#include <QPointer>
-#include <QQmlParserStatus>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
-#include <memory>
 #include <qcoro/qcorotask.h>
-
-namespace parlino::state {
-class AuthStore;
-}
 
 namespace parlino::views {
 
-class SignInClient;
-
-class SignInViewModel : public QObject, public QQmlParserStatus
+class SignInViewModel : public ViewModel
 {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(bool registering READ registering NOTIFY modeChanged)
     Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY formChanged)
@@ -54,7 +45,7 @@ class SignInViewModel : public QObject, public QQmlParserStatus
 
 public:
     explicit SignInViewModel(QObject* parent = nullptr);
-    explicit SignInViewModel(state::AuthStore& auth, QObject* parent = nullptr);
+    explicit SignInViewModel(ViewContext& context, QObject* parent = nullptr);
     ~SignInViewModel() override;
 
     bool registering() const { return m_mode == SignInMode::Register; }
@@ -89,9 +80,6 @@ public:
     Q_INVOKABLE void showDocument(const QString& slug);
     Q_INVOKABLE void closeDocument();
 
-    void classBegin() override {}
-    void componentComplete() override;
-
 signals:
     void modeChanged();
     void formChanged();
@@ -118,8 +106,6 @@ private:
     void refreshFieldErrors();
     QList<QJsonObject> requiredDocuments() const;
 
-    QPointer<state::AuthStore> m_auth;
-    std::shared_ptr<SignInClient> m_client;
     SignInMode m_mode = SignInMode::SignIn;
     SignInFields m_fields;
     SignInFieldErrors m_fieldErrors;

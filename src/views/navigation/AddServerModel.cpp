@@ -1,30 +1,25 @@
 #include "views/navigation/AddServerModel.h"
 
-#include "i18n/ErrorMessage.h"
+#include "service/ErrorMessage.h"
+#include "actions/Actions.h"
 #include "service/Endpoints.h"
-#include "service/rest/InviteApi.h"
-#include "service/rest/ServerApi.h"
-#include "views/AppContext.h"
-#include "views/workspace/WorkspaceModel.h"
 
 namespace parlino::views {
 
 using namespace parlino::service;
 
 AddServerModel::AddServerModel(QObject* parent)
-    : QObject(parent)
+    : ViewModel(parent)
 {
     for (auto signal :
          {&AddServerModel::tabChanged, &AddServerModel::inputChanged, &AddServerModel::busyChanged})
         connect(this, signal, this, &AddServerModel::canSubmitChanged);
 }
 
-void AddServerModel::setWorkspace(WorkspaceModel* workspace)
+AddServerModel::AddServerModel(ViewContext& context, QObject* parent)
+    : AddServerModel(parent)
 {
-    if (m_workspace == workspace)
-        return;
-    m_workspace = workspace;
-    emit workspaceChanged();
+    adopt(&context);
 }
 
 void AddServerModel::setTab(const QString& tab)
@@ -92,36 +87,32 @@ void AddServerModel::setError(const QString& error)
 
 void AddServerModel::submit()
 {
-    if (!canSubmit() || !m_workspace || !m_workspace->app())
+    if (!canSubmit() || !hasContext())
         return;
     const bool joining = m_tab == QLatin1String("join");
     const QString input = joining ? inviteCode() : m_name.trimmed();
     setBusy(true);
     setError({});
-    [](QPointer<AddServerModel> self, QPointer<WorkspaceModel> workspace, bool join,
-       QString value) -> QCoro::Task<> {
-        ApiClient& api = workspace->app()->api();
+    [](QPointer<AddServerModel> self, bool join, QString value) -> QCoro::Task<> {
+        actions::ServerActions& servers = self->actions().servers();
         // One co_await per statement: GCC 12 mishandles co_await inside a conditional.
         Result<Server> answer = ApiError::client(QString());
         if (join)
-            answer = co_await inviteApi::join(api, value);
+            answer = co_await servers.joinByCode(value);
         else
-            answer = co_await serverApi::create(api, value);
+            answer = co_await servers.create(value);
         if (!self)
             co_return;
         self->setBusy(false);
-        if (!workspace || !workspace->app())
-            co_return;
         if (!answer.ok()) {
             if (!answer.error().signedOut)
-                self->setError(i18n::errorMessage(
+                self->setError(service::errorMessage(
                     answer.error(), join ? QStringLiteral("createServer.error.invalidInvite")
                                          : QStringLiteral("createServer.error.generic")));
             co_return;
         }
-        workspace->addOrReplaceServer(answer.value());
         emit self->finished();
-    }(this, m_workspace, joining, input);
+    }(this, joining, input);
 }
 
 } // namespace parlino::views

@@ -3,20 +3,16 @@
 // The add-server dialog: create a server by name, or join one by an invite code or link. The
 // new server is added to the list but not selected.
 
-#include "views/workspace/WorkspaceModel.h"
+#include "views/common/ViewModel.h"
 
-#include <QObject>
-#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 namespace parlino::views {
 
-class AddServerModel : public QObject
+class AddServerModel : public ViewModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(parlino::views::WorkspaceModel* workspace READ workspace WRITE setWorkspace NOTIFY
-                   workspaceChanged)
     // create or join
     Q_PROPERTY(QString tab READ tab WRITE setTab NOTIFY tabChanged)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY inputChanged)
@@ -30,9 +26,7 @@ public:
     static constexpr int kNameLimit = 100;
 
     explicit AddServerModel(QObject* parent = nullptr);
-
-    WorkspaceModel* workspace() const { return m_workspace; }
-    void setWorkspace(WorkspaceModel* workspace);
+    explicit AddServerModel(ViewContext& context, QObject* parent = nullptr);
     QString tab() const { return m_tab; }
     void setTab(const QString& tab);
     QString name() const { return m_name; }
@@ -49,7 +43,6 @@ public:
     Q_INVOKABLE void submit();
 
 signals:
-    void workspaceChanged();
     void tabChanged();
     void inputChanged();
     void busyChanged();
@@ -62,7 +55,6 @@ private:
     void setBusy(bool busy);
     void setError(const QString& error);
 
-    QPointer<WorkspaceModel> m_workspace;
     QString m_tab = QStringLiteral("create");
     QString m_name;
     QString m_inviteInput;

@@ -3,14 +3,14 @@
 // The channel sidebar's rows for QML: categories, channels and voice occupants, updated row by
 // row when the tree changes.
 
-#include "stores/KeyedRowsModel.h"
+#include "views/common/KeyedRowsModel.h"
 #include "views/navigation/ChannelTree.h"
 
 #include <QtQml/qqmlregistration.h>
 
 namespace parlino::views {
 
-class ChannelTreeModel : public state::KeyedRowsModel
+class ChannelTreeModel : public KeyedRowsModel
 {
     Q_OBJECT
     QML_ELEMENT

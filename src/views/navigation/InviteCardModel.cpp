@@ -1,42 +1,41 @@
 #include "views/navigation/InviteCardModel.h"
 
-#include "views/AppContext.h"
-#include "views/navigation/InviteDetailsCache.h"
+#include "actions/Actions.h"
+#include "state/AppState.h"
 #include "views/navigation/NavText.h"
-#include "views/workspace/WorkspaceModel.h"
 
 #include <QDateTime>
 
 namespace parlino::views {
 
 InviteCardModel::InviteCardModel(QObject* parent)
-    : QObject(parent)
+    : ViewModel(parent)
 {}
 
-void InviteCardModel::setWorkspace(WorkspaceModel* workspace)
+InviteCardModel::InviteCardModel(ViewContext& context, QObject* parent)
+    : InviteCardModel(parent)
 {
-    if (m_workspace == workspace)
-        return;
-    if (m_workspace)
-        disconnect(&m_workspace->inviteDetails(), nullptr, this, nullptr);
-    m_workspace = workspace;
-    if (m_workspace) {
-        auto& cache = m_workspace->inviteDetails();
-        connect(&cache, &InviteDetailsCache::loaded, this, [this](const QString& code) {
-            if (code == m_code) {
-                m_failed = false;
-                emit changed();
-            }
-        });
-        connect(&cache, &InviteDetailsCache::failed, this, [this](const QString& code) {
-            if (code == m_code) {
-                m_failed = true;
-                emit changed();
-            }
-        });
-        connect(m_workspace, &WorkspaceModel::serversChanged, this, &InviteCardModel::changed);
-    }
-    emit workspaceChanged();
+    adopt(&context);
+}
+
+void InviteCardModel::contextReady()
+{
+    auto& cache = actions().invites();
+    connect(&cache, &actions::InviteDetailsCache::loaded, this, [this](const QString& code) {
+        if (code == m_code) {
+            m_failed = false;
+            emit changed();
+        }
+    });
+    connect(&cache, &actions::InviteDetailsCache::failed, this, [this](const QString& code) {
+        if (code == m_code) {
+            m_failed = true;
+            emit changed();
+        }
+    });
+    // Whether the invite's server is known decides the button.
+    connect(&context()->state().servers, &state::ServerStore::serversChanged, this,
+            &InviteCardModel::changed);
     load();
 }
 
@@ -53,8 +52,8 @@ void InviteCardModel::setCode(const QString& code)
 
 void InviteCardModel::load()
 {
-    if (m_workspace && !m_code.isEmpty())
-        m_workspace->inviteDetails().request(m_code);
+    if (hasContext() && !m_code.isEmpty())
+        actions().invites().request(m_code);
     emit changed();
 }
 
@@ -62,28 +61,25 @@ QString InviteCardModel::state() const
 {
     if (m_failed || m_code.isEmpty())
         return QStringLiteral("unavailable");
-    if (m_workspace && m_workspace->inviteDetails().details(m_code))
+    if (details())
         return QStringLiteral("ready");
     return QStringLiteral("loading");
 }
 
-namespace {
-std::optional<service::InvitePreview> detailsOf(const QPointer<WorkspaceModel>& workspace,
-                                                const QString& code)
+std::optional<service::InvitePreview> InviteCardModel::details() const
 {
-    return workspace ? workspace->inviteDetails().details(code) : std::nullopt;
+    return hasContext() ? context()->actions().invites().details(m_code) : std::nullopt;
 }
-} // namespace
 
 QString InviteCardModel::serverName() const
 {
-    const auto details = detailsOf(m_workspace, m_code);
+    const auto details = this->details();
     return details ? details->serverName : QString();
 }
 
 QString InviteCardModel::iconUrl() const
 {
-    const auto details = detailsOf(m_workspace, m_code);
+    const auto details = this->details();
     return details ? details->serverIconUrl.value_or(QString()) : QString();
 }
 
@@ -94,13 +90,13 @@ QString InviteCardModel::initials() const
 
 int InviteCardModel::memberCount() const
 {
-    const auto details = detailsOf(m_workspace, m_code);
+    const auto details = this->details();
     return details ? details->memberCount : 0;
 }
 
 QString InviteCardModel::statusKey() const
 {
-    const auto details = detailsOf(m_workspace, m_code);
+    const auto details = this->details();
     if (!details)
         return {};
     return inviteStateKey(inviteState(*details, QDateTime::currentDateTimeUtc()));
@@ -110,15 +106,14 @@ QString InviteCardModel::buttonKey() const
 {
     if (m_busy)
         return QStringLiteral("social.inviteCard.opening");
-    const auto details = detailsOf(m_workspace, m_code);
-    const bool known =
-        details && m_workspace->app() && m_workspace->app()->servers().server(details->serverId);
+    const auto details = this->details();
+    const bool known = details && context()->state().servers.server(details->serverId);
     return known ? QStringLiteral("social.actions.open") : QStringLiteral("social.actions.join");
 }
 
 bool InviteCardModel::canPress() const
 {
-    const auto details = detailsOf(m_workspace, m_code);
+    const auto details = this->details();
     if (m_busy || m_failed || !details)
         return false;
     const InviteState now = inviteState(*details, QDateTime::currentDateTimeUtc());
@@ -131,14 +126,13 @@ void InviteCardModel::press()
         return;
     m_busy = true;
     emit changed();
-    [](QPointer<InviteCardModel> self, QPointer<WorkspaceModel> workspace,
-       QString code) -> QCoro::Task<> {
-        co_await workspace->joinInviteTask(code);
+    [](QPointer<InviteCardModel> self, QString code) -> QCoro::Task<> {
+        co_await self->actions().servers().joinInvite(code);
         if (!self)
             co_return;
         self->m_busy = false;
         emit self->changed();
-    }(this, m_workspace, m_code);
+    }(this, m_code);
 }
 
 } // namespace parlino::views

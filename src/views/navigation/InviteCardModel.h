@@ -2,20 +2,17 @@
 
 // One server invite shown inside a direct message: its details, its state and the join button.
 
-#include "views/workspace/WorkspaceModel.h"
+#include "service/records/ServerRecords.h"
+#include "views/common/ViewModel.h"
 
-#include <QObject>
-#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 namespace parlino::views {
 
-class InviteCardModel : public QObject
+class InviteCardModel : public ViewModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(parlino::views::WorkspaceModel* workspace READ workspace WRITE setWorkspace NOTIFY
-                   workspaceChanged)
     Q_PROPERTY(QString code READ code WRITE setCode NOTIFY codeChanged)
     // loading, ready or unavailable
     Q_PROPERTY(QString state READ state NOTIFY changed)
@@ -30,9 +27,7 @@ class InviteCardModel : public QObject
 
 public:
     explicit InviteCardModel(QObject* parent = nullptr);
-
-    WorkspaceModel* workspace() const { return m_workspace; }
-    void setWorkspace(WorkspaceModel* workspace);
+    explicit InviteCardModel(ViewContext& context, QObject* parent = nullptr);
     QString code() const { return m_code; }
     void setCode(const QString& code);
 
@@ -49,14 +44,15 @@ public:
     Q_INVOKABLE void press();
 
 signals:
-    void workspaceChanged();
     void codeChanged();
     void changed();
 
+protected:
+    void contextReady() override;
+
 private:
     void load();
-
-    QPointer<WorkspaceModel> m_workspace;
+    std::optional<service::InvitePreview> details() const;
     QString m_code;
     bool m_failed = false;
     bool m_busy = false;

@@ -3,20 +3,16 @@
 // Leaving or deleting a server, behind a confirmation: the owner deletes (typing the exact server
 // name), everyone else leaves.
 
-#include "views/workspace/WorkspaceModel.h"
+#include "views/common/ViewModel.h"
 
-#include <QObject>
-#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 namespace parlino::views {
 
-class ServerManageModel : public QObject
+class ServerManageModel : public ViewModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(parlino::views::WorkspaceModel* workspace READ workspace WRITE setWorkspace NOTIFY
-                   workspaceChanged)
     Q_PROPERTY(bool open READ isOpen NOTIFY openChanged)
     // leave or delete
     Q_PROPERTY(QString mode READ mode NOTIFY openChanged)
@@ -27,9 +23,7 @@ class ServerManageModel : public QObject
 
 public:
     explicit ServerManageModel(QObject* parent = nullptr);
-
-    WorkspaceModel* workspace() const { return m_workspace; }
-    void setWorkspace(WorkspaceModel* workspace);
+    explicit ServerManageModel(ViewContext& context, QObject* parent = nullptr);
     bool isOpen() const { return !m_serverId.isEmpty(); }
     QString mode() const { return m_delete ? QStringLiteral("delete") : QStringLiteral("leave"); }
     QString serverName() const { return m_serverName; }
@@ -44,7 +38,6 @@ public:
     Q_INVOKABLE void confirm();
 
 signals:
-    void workspaceChanged();
     void openChanged();
     void confirmTextChanged();
     void busyChanged();
@@ -54,7 +47,6 @@ private:
     void setBusy(bool busy);
     void close();
 
-    QPointer<WorkspaceModel> m_workspace;
     QString m_serverId;
     QString m_serverName;
     QString m_origin;

@@ -3,27 +3,19 @@
 // The notification launcher and center over the notification store: the unread count and its
 // badge, the list, marking read, and opening an entry's target in the workspace.
 
-#include "realtime/notifications/ClientNotification.h"
-#include "views/AppContext.h"
+#include "i18n/Language.h"
+#include "views/common/ViewModel.h"
 #include "views/notifications/NotificationListModel.h"
 
 #include <QCoro/QCoroTask>
-#include <QObject>
-#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 namespace parlino::views {
 
-class WorkspaceModel;
-
-class NotificationCenterModel : public QObject
+class NotificationCenterModel : public ViewModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE("views/workspace/WorkspaceModel.h")
-    Q_PROPERTY(parlino::views::AppContext* app READ app WRITE setApp NOTIFY appChanged)
-    Q_PROPERTY(parlino::views::WorkspaceModel* workspace READ workspace WRITE setWorkspace NOTIFY
-                   workspaceChanged)
     // The display language ("en" or "tr"); bind it to I18n.locale so the texts follow it.
     Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
     Q_PROPERTY(parlino::views::NotificationListModel* entries READ entries CONSTANT)
@@ -35,12 +27,9 @@ class NotificationCenterModel : public QObject
 
 public:
     explicit NotificationCenterModel(QObject* parent = nullptr);
+    explicit NotificationCenterModel(ViewContext& context, QObject* parent = nullptr);
     ~NotificationCenterModel() override;
 
-    AppContext* app() const { return m_app; }
-    void setApp(AppContext* app);
-    WorkspaceModel* workspace() const { return m_workspace; }
-    void setWorkspace(WorkspaceModel* workspace);
     QString language() const;
     void setLanguage(const QString& language);
     NotificationListModel* entries() const { return m_entries; }
@@ -56,23 +45,18 @@ public:
     Q_INVOKABLE void openEntry(const QString& notificationId);
     Q_INVOKABLE void markAllRead();
 
-    // Marks the entry read (locally and on the service) when it is unread, then opens its target.
+    // Marks the entry read (locally and on the service) when it is unread, then opens its target:
+    // the conversation, else the server channel (with a jump to the message when there is one).
     QCoro::Task<> openEntryTask(QString notificationId);
-    // The workspace's open-notification operation: the conversation, else the server channel
-    // (with a jump to the message when there is one).
-    QCoro::Task<> openNotification(realtime::ClientNotification notification);
 
 signals:
-    void appChanged();
-    void workspaceChanged();
     void languageChanged();
     void countsChanged();
 
-private:
-    void connectStore();
+protected:
+    void contextReady() override;
 
-    QPointer<AppContext> m_app;
-    QPointer<WorkspaceModel> m_workspace;
+private:
     i18n::Language m_language;
     NotificationListModel* m_entries;
     QList<QMetaObject::Connection> m_storeConnections;

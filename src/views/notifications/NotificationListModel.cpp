@@ -1,16 +1,18 @@
 #include "views/notifications/NotificationListModel.h"
 
-#include "realtime/notifications/NotificationStore.h"
-#include "stores/ServerStore.h"
+#include "state/notifications/NotificationStore.h"
+#include "state/ServerStore.h"
 
 namespace parlino::views {
+
+using state::NotificationStore;
 
 NotificationListModel::NotificationListModel(QObject* parent)
     : QAbstractListModel(parent)
     , m_language(i18n::currentLocale())
 {}
 
-void NotificationListModel::setSources(realtime::NotificationStore* store,
+void NotificationListModel::setSources(state::NotificationStore* store,
                                        state::ServerStore* servers)
 {
     for (const auto& connection : std::as_const(m_connections))
@@ -19,7 +21,7 @@ void NotificationListModel::setSources(realtime::NotificationStore* store,
     m_store = store;
     m_servers = servers;
     if (store)
-        m_connections << connect(store, &realtime::NotificationStore::notificationsChanged, this,
+        m_connections << connect(store, &state::NotificationStore::notificationsChanged, this,
                                  &NotificationListModel::rebuild);
     if (servers) {
         // Place and channel labels may come from the server list and its channels.
@@ -67,7 +69,7 @@ void NotificationListModel::rebuild()
     m_rows.clear();
     if (m_store) {
         const NameLookup lookup = names();
-        for (const realtime::ClientNotification& n : m_store->notifications())
+        for (const state::ClientNotification& n : m_store->notifications())
             m_rows.append(Row{n.id, n.type, !n.isRead, n.createdAt,
                               notificationTexts(n, m_language, lookup)});
     }

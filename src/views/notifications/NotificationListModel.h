@@ -11,6 +11,8 @@
 #include <QtQml/qqmlregistration.h>
 
 namespace parlino::realtime {
+
+using state::NotificationStore;
 class NotificationStore;
 }
 namespace parlino::state {
@@ -46,7 +48,7 @@ public:
     explicit NotificationListModel(QObject* parent = nullptr);
 
     // Either may be null; the list is then empty or names come from the records alone.
-    void setSources(realtime::NotificationStore* store, state::ServerStore* servers);
+    void setSources(state::NotificationStore* store, state::ServerStore* servers);
     void setLanguage(i18n::Language language);
 
     int count() const { return int(m_rows.size()); }
@@ -73,7 +75,7 @@ private:
     void rebuild();
     NameLookup names() const;
 
-    QPointer<realtime::NotificationStore> m_store;
+    QPointer<state::NotificationStore> m_store;
     QPointer<state::ServerStore> m_servers;
     QList<QMetaObject::Connection> m_connections;
     i18n::Language m_language = i18n::Language::En;

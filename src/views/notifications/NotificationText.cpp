@@ -7,7 +7,7 @@
 
 namespace parlino::views {
 
-using realtime::ClientNotification;
+using state::ClientNotification;
 
 namespace {
 

@@ -5,12 +5,14 @@
 // model so the fallback rules can be checked case by case.
 
 #include "i18n/Language.h"
-#include "realtime/notifications/ClientNotification.h"
+#include "state/notifications/ClientNotification.h"
 
 #include <QString>
 #include <functional>
 
 namespace parlino::views {
+
+using state::ClientNotification;
 
 // Names the client already knows, for records that carry ids without names.
 struct NameLookup
@@ -38,18 +40,18 @@ inline constexpr char16_t kUnknownServerLabel[] = u"Bilinmeyen sunucu";
 inline constexpr char16_t kOpenNotificationsLabel[] = u"Bildirimleri aç";
 
 QString notificationKindKey(const QString& clientType);
-QString notificationHeadline(const realtime::ClientNotification& notification,
+QString notificationHeadline(const state::ClientNotification& notification,
                              i18n::Language language);
-QString notificationPreview(const realtime::ClientNotification& notification,
+QString notificationPreview(const state::ClientNotification& notification,
                             i18n::Language language);
-QString notificationPlaceLabel(const realtime::ClientNotification& notification,
+QString notificationPlaceLabel(const state::ClientNotification& notification,
                                const NameLookup& names);
-QString notificationChannelLabel(const realtime::ClientNotification& notification,
+QString notificationChannelLabel(const state::ClientNotification& notification,
                                  const NameLookup& names);
 // The first character (a whole grapheme), upper-cased, of the first non-blank name.
-QString notificationAvatarInitial(const realtime::ClientNotification& notification);
+QString notificationAvatarInitial(const state::ClientNotification& notification);
 
-NotificationTexts notificationTexts(const realtime::ClientNotification& notification,
+NotificationTexts notificationTexts(const state::ClientNotification& notification,
                                     i18n::Language language, const NameLookup& names);
 
 } // namespace parlino::views

@@ -1,37 +1,35 @@
 #include "views/shell/ConnectionBannerModel.h"
 
 #include "i18n/Dictionary.h"
-#include "realtime/RealtimeStore.h"
-#include "views/AppContext.h"
+#include "actions/Actions.h"
+#include "state/AppState.h"
 
 #include <QCoro/QCoroTask>
 
 namespace parlino::views {
 
-using realtime::RealtimeStore;
+using state::RealtimeStore;
 
 ConnectionBannerModel::ConnectionBannerModel(QObject* parent)
-    : QObject(parent)
+    : ViewModel(parent)
 {}
 
-void ConnectionBannerModel::setApp(AppContext* app)
+ConnectionBannerModel::ConnectionBannerModel(ViewContext& context, QObject* parent)
+    : ConnectionBannerModel(parent)
 {
-    if (m_app == app)
-        return;
-    if (m_app)
-        disconnect(&m_app->realtime(), nullptr, this, nullptr);
-    m_app = app;
-    if (m_app)
-        connect(&m_app->realtime(), &RealtimeStore::statusChanged, this,
-                &ConnectionBannerModel::onStatusChanged);
-    m_manualAttempt = false;
-    emit appChanged();
+    adopt(&context);
+}
+
+void ConnectionBannerModel::contextReady()
+{
+    connect(&state().realtime, &RealtimeStore::statusChanged, this,
+            &ConnectionBannerModel::onStatusChanged);
     emit changed();
 }
 
 QString ConnectionBannerModel::status() const
 {
-    return m_app ? m_app->realtime().status() : RealtimeStore::kDisconnected.toString();
+    return hasContext() ? state().realtime.status() : RealtimeStore::kDisconnected.toString();
 }
 
 bool ConnectionBannerModel::connecting() const
@@ -90,14 +88,14 @@ QString ConnectionBannerModel::buttonText() const
 
 void ConnectionBannerModel::reconnect()
 {
-    if (!m_app || !buttonEnabled())
+    if (!hasContext() || !buttonEnabled())
         return;
     setManualAttempt(true);
-    [](QPointer<ConnectionBannerModel> self, QPointer<AppContext> app, int mine) -> QCoro::Task<> {
-        co_await app->hub().restartSignalR();
+    [](QPointer<ConnectionBannerModel> self, int mine) -> QCoro::Task<> {
+        co_await self->actions().workspace().reconnect();
         if (self && self->m_attempt == mine)
             self->setManualAttempt(false);
-    }(this, m_app, ++m_attempt);
+    }(this, ++m_attempt);
 }
 
 } // namespace parlino::views

@@ -3,19 +3,16 @@
 // The banner over the workspace while the live connection is not up: what it says, and the manual
 // reconnect with its busy state.
 
-#include <QObject>
-#include <QPointer>
+#include "views/common/ViewModel.h"
+
 #include <QtQml/qqmlregistration.h>
 
 namespace parlino::views {
 
-class AppContext;
-
-class ConnectionBannerModel : public QObject
+class ConnectionBannerModel : public ViewModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(parlino::views::AppContext* app READ app WRITE setApp NOTIFY appChanged)
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
     // "sync" while reconnecting, "offline" while disconnected or failed.
     Q_PROPERTY(QString note READ note NOTIFY changed)
@@ -26,9 +23,7 @@ class ConnectionBannerModel : public QObject
 
 public:
     explicit ConnectionBannerModel(QObject* parent = nullptr);
-
-    AppContext* app() const { return m_app; }
-    void setApp(AppContext* app);
+    explicit ConnectionBannerModel(ViewContext& context, QObject* parent = nullptr);
 
     bool shown() const;
     QString note() const;
@@ -42,8 +37,11 @@ public:
     Q_INVOKABLE void reconnect();
 
 signals:
-    void appChanged();
     void changed();
+
+protected:
+    void contextReady() override;
+    void retranslate() override { emit changed(); }
 
 private:
     QString status() const;
@@ -51,7 +49,6 @@ private:
     void onStatusChanged();
     void setManualAttempt(bool running);
 
-    QPointer<AppContext> m_app;
     bool m_manualAttempt = false;
     // Bumped per manual attempt, so only the latest one clears the flag when it ends.
     int m_attempt = 0;

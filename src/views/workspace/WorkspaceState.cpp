@@ -4,7 +4,8 @@
 #include "i18n/Dictionary.h"
 #include "state/permissions/PermissionChecks.h"
 #include "views/navigation/NavText.h"
-#include "views/workspace/WorkspaceLinks.h"
+#include "actions/Actions.h"
+#include "state/AppState.h"
 #include "views/workspace/WorkspaceModel.h"
 
 #include <algorithm>
@@ -16,25 +17,25 @@ using state::Permission;
 using state::Workspace;
 
 namespace {
-QString userId(AppContext* app)
+QString userId(const state::AppState& state)
 {
-    const auto& user = app->auth().user();
+    const auto& user = state.auth.user();
     return user ? user->id : QString();
 }
 } // namespace
 
 QString WorkspaceModel::workspace() const
 {
-    const bool friends = m_app && m_app->workspace().activeWorkspace() == Workspace::Friends;
+    const bool friends = hasContext() && state().workspace.activeWorkspace() == Workspace::Friends;
     return friends ? QStringLiteral("friends") : QStringLiteral("server");
 }
 
 const Server* WorkspaceModel::activeServerRecord() const
 {
-    if (!m_app)
+    if (!hasContext())
         return nullptr;
-    const auto id = m_app->servers().activeServerId();
-    return id ? m_app->servers().server(*id) : nullptr;
+    const auto id = state().servers.activeServerId();
+    return id ? state().servers.server(*id) : nullptr;
 }
 
 std::optional<Channel> WorkspaceModel::channel(const QString& channelId) const
@@ -42,7 +43,7 @@ std::optional<Channel> WorkspaceModel::channel(const QString& channelId) const
     const Server* server = activeServerRecord();
     if (!server)
         return std::nullopt;
-    for (const Channel& channel : m_app->servers().channels(server->id)) {
+    for (const Channel& channel : state().servers.channels(server->id)) {
         if (channel.id == channelId)
             return channel;
     }
@@ -51,10 +52,10 @@ std::optional<Channel> WorkspaceModel::channel(const QString& channelId) const
 
 QVariantMap WorkspaceModel::serverInfo(const QString& serverId) const
 {
-    const Server* server = m_app ? m_app->servers().server(serverId) : nullptr;
+    const Server* server = hasContext() ? state().servers.server(serverId) : nullptr;
     if (!server)
         return {};
-    const QString me = userId(m_app);
+    const QString me = userId(state());
     const bool owner = state::isServerOwner(server, me);
     const auto has = [&](Permission p) { return state::hasServerPermission(server, p, me); };
     const auto listed = [&](Permission p) {
@@ -89,7 +90,7 @@ QString WorkspaceModel::stage() const
     const Server* server = activeServerRecord();
     if (!server)
         return QStringLiteral("empty");
-    const auto& store = m_app->servers();
+    const auto& store = state().servers;
     if (const auto id = store.activeChannelId()) {
         if (const auto active = channel(*id)) {
             if (active->type == QLatin1String("voice"))
@@ -107,7 +108,7 @@ QVariantMap WorkspaceModel::stageChannel() const
     const QString shown = stage();
     if (shown != QLatin1String("text") && shown != QLatin1String("voice"))
         return {};
-    const auto& store = m_app->servers();
+    const auto& store = state().servers;
     std::optional<Channel> picked;
     if (const auto id = store.activeChannelId())
         picked = channel(*id);
@@ -125,7 +126,7 @@ QVariantMap WorkspaceModel::stageChannel() const
 QString WorkspaceModel::focusText() const
 {
     if (const Server* server = activeServerRecord()) {
-        for (const Channel& channel : m_app->servers().channels(server->id)) {
+        for (const Channel& channel : state().servers.channels(server->id)) {
             if (channel.type != QLatin1String("voice") && channel.topic &&
                 !channel.topic->isEmpty())
                 return *channel.topic;
@@ -137,11 +138,11 @@ QString WorkspaceModel::focusText() const
 QString WorkspaceModel::homeBadge() const
 {
     QList<int> counts;
-    if (m_app) {
-        for (const Server& server : m_app->servers().servers()) {
-            for (const Channel& channel : m_app->servers().channels(server.id)) {
+    if (hasContext()) {
+        for (const Server& server : state().servers.servers()) {
+            for (const Channel& channel : state().servers.channels(server.id)) {
                 if (channel.type != QLatin1String("voice"))
-                    counts.append(m_app->readState().count(channel.id));
+                    counts.append(state().readState.count(channel.id));
             }
         }
     }
@@ -150,14 +151,14 @@ QString WorkspaceModel::homeBadge() const
 
 int WorkspaceModel::serverCount() const
 {
-    return m_app ? int(m_app->servers().servers().size()) : 0;
+    return hasContext() ? int(state().servers.servers().size()) : 0;
 }
 
 QVariantMap WorkspaceModel::user() const
 {
-    if (!m_app || !m_app->auth().user())
+    if (!hasContext() || !state().auth.user())
         return {};
-    const CurrentUser& user = *m_app->auth().user();
+    const CurrentUser& user = *state().auth.user();
     const QString name = user.displayName.isEmpty() ? user.username : user.displayName;
     return {{"id", user.id},
             {"displayName", name},
@@ -174,26 +175,27 @@ void WorkspaceModel::rebuildChannelTree()
         m_channelTree->setInput({});
         return;
     }
-    auto& store = m_app->servers();
+    auto& store = state().servers;
     const QString serverId = server->id;
     ChannelTreeInput input;
     input.categories = store.categories(serverId);
     input.channels = store.channels(serverId);
     input.activeChannelId = store.activeChannelId();
-    if (workspaceLinks().activeVoiceChannelId)
-        input.voiceChannelId = workspaceLinks().activeVoiceChannelId();
-    QPointer<AppContext> app = m_app;
-    input.unreadCount = [app](const QString& id) { return app ? app->readState().count(id) : 0; };
+    input.voiceChannelId = actions().voice().activeChannelId();
+    QPointer<ViewContext> app = context();
+    input.unreadCount = [app](const QString& id) {
+        return app ? app->state().readState.count(id) : 0;
+    };
     input.mentionCount = [app](const QString& id) {
-        return app ? app->notifications().channelTagCounts().value(id) : 0;
+        return app ? app->state().notifications.channelTagCounts().value(id) : 0;
     };
     const QList<Member> members = store.members(serverId);
-    const auto self = m_app->auth().user();
+    const auto self = state().auth.user();
     input.occupants = [app, members, self](const QString& channelId) {
         QList<VoiceOccupant> occupants;
         if (!app)
             return occupants;
-        for (const VoiceParticipant& participant : app->voiceRosters().channel(channelId)) {
+        for (const VoiceParticipant& participant : app->actions().voice().channel(channelId)) {
             VoiceOccupant occupant;
             occupant.userId = participant.userId;
             occupant.displayName = participant.displayName;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "voice/AudioFrame.h"
+#include "media/AudioFrame.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "voice/media/AudioBackend.h"
+#include "media/AudioBackend.h"
 
 #include <optional>
 #include <string>

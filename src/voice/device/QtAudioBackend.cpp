@@ -4,7 +4,7 @@
 #include "voice/device/CaptureChunker.h"
 #include "voice/device/DeviceChoice.h"
 #include "voice/device/PlayoutBuffer.h"
-#include "voice/media/AudioFrameSink.h"
+#include "media/AudioFrameSink.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "voice/device/CapturePipeline.h"
-#include "voice/media/AudioBackend.h"
-#include "voice/media/AudioFrameSource.h"
+#include "media/AudioBackend.h"
+#include "media/AudioFrameSource.h"
 
 #include <QObject>
 #include <QString>

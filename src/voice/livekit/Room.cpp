@@ -3,10 +3,10 @@
 #include "BuildConfig.h"
 #include "voice/VoiceLog.h"
 #include "voice/livekit/RoomPrivate.h"
-#include "voice/media/LocalAudioTrack.h"
-#include "voice/media/MediaEngine.h"
-#include "voice/media/PeerSession.h"
-#include "voice/media/RemoteAudioTrack.h"
+#include "media/LocalAudioTrack.h"
+#include "media/MediaEngine.h"
+#include "media/PeerSession.h"
+#include "media/RemoteAudioTrack.h"
 
 #include <QMetaObject>
 #include <array>

@@ -3,10 +3,10 @@
 #include "voice/VoiceLog.h"
 #include "voice/livekit/Room.h"
 #include "voice/livekit/SdpMunging.h"
-#include "voice/media/MediaEngine.h"
-#include "voice/media/PeerSession.h"
-#include "voice/media/RemoteAudioTrack.h"
-#include "voice/media/RemoteVideoTrack.h"
+#include "media/MediaEngine.h"
+#include "media/PeerSession.h"
+#include "media/RemoteAudioTrack.h"
+#include "media/RemoteVideoTrack.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

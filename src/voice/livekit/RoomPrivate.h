@@ -3,11 +3,11 @@
 // Parts of the room shared by its source files; included only by them.
 
 #include "voice/livekit/Room.h"
-#include "voice/media/LocalAudioTrack.h"
-#include "voice/media/LocalVideoTrack.h"
-#include "voice/media/RemoteAudioTrack.h"
-#include "voice/media/RemoteVideoTrack.h"
-#include "voice/media/ScreenCapturer.h"
+#include "media/LocalAudioTrack.h"
+#include "media/LocalVideoTrack.h"
+#include "media/RemoteAudioTrack.h"
+#include "media/RemoteVideoTrack.h"
+#include "media/ScreenCapturer.h"
 
 #include <memory>
 

@@ -3,10 +3,10 @@
 #include "voice/VoiceLog.h"
 #include "voice/livekit/Room.h"
 #include "voice/livekit/RoomPrivate.h"
-#include "voice/media/LocalAudioTrack.h"
-#include "voice/media/LocalVideoTrack.h"
-#include "voice/media/PeerSession.h"
-#include "voice/media/ScreenCapturer.h"
+#include "media/LocalAudioTrack.h"
+#include "media/LocalVideoTrack.h"
+#include "media/PeerSession.h"
+#include "media/ScreenCapturer.h"
 
 #include <QMetaObject>
 #include <QUuid>

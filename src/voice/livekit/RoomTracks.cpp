@@ -2,9 +2,9 @@
 
 #include "voice/livekit/Room.h"
 #include "voice/livekit/RoomPrivate.h"
-#include "voice/media/PlaybackGain.h"
-#include "voice/media/RemoteAudioTrack.h"
-#include "voice/media/RemoteVideoTrack.h"
+#include "media/PlaybackGain.h"
+#include "media/RemoteAudioTrack.h"
+#include "media/RemoteVideoTrack.h"
 
 namespace parlino::voice::livekit {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "voice/media/LocalVideoTrack.h"
+#include "media/LocalVideoTrack.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "voice/media/VideoFrameSink.h"
+#include "media/VideoFrameSink.h"
 
 #include <QVideoFrame>
 #include <memory>

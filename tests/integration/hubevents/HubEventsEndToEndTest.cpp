@@ -7,21 +7,21 @@
 #include "i18n/Language.h"
 #include "realtime/events/EventTimers.h"
 #include "realtime/events/HubEventRouter.h"
-#include "realtime/events/RestEventReads.h"
-#include "realtime/events/TypingStore.h"
+#include "actions/RestEventReads.h"
+#include "state/RealtimeStore.h"
 #include "realtime/notifications/NotificationBridge.h"
-#include "realtime/notifications/NotificationStore.h"
+#include "state/notifications/NotificationStore.h"
 #include "realtime/signalr/HubConnection.h"
 #include "service/ApiClient.h"
 #include "service/Endpoints.h"
 #include "service/SecretStore.h"
 #include "service/Session.h"
-#include "stores/AuthStore.h"
-#include "stores/ConversationStore.h"
-#include "stores/FriendsStore.h"
-#include "stores/MessageStore.h"
-#include "stores/ReadStateStore.h"
-#include "stores/ServerStore.h"
+#include "state/AuthStore.h"
+#include "state/ConversationStore.h"
+#include "state/FriendsStore.h"
+#include "state/MessageStore.h"
+#include "state/ReadStateStore.h"
+#include "state/ServerStore.h"
 
 #include <QCoro/QCoroTask>
 #include <QNetworkAccessManager>
@@ -142,7 +142,7 @@ protected:
     state::FriendsStore friends;
     state::ReadStateStore readState;
     NotificationStore notifications;
-    TypingStore typing;
+    state::RealtimeStore typing;
     QtEventTimers timers;
     RestEventReads reads{api, {&servers, &readState, nullptr}};
     host::FakeNotifier notifier;
@@ -155,11 +155,11 @@ protected:
         .readState = readState,
         .auth = auth,
         .notifications = notifications,
-        .typing = typing,
+        .realtime = typing,
         .reads = reads,
         .timers = timers,
         .voice = nullptr,
-        .systemNotifications = &bridge,
+        .systemNotification = [this](const state::ClientNotification& n) { bridge.showSystemNotification(n); },
         .leaveChannel = {},
         .leaveServer = {},
         .showToast = {},

@@ -1,7 +1,7 @@
 #include "LocalServiceProcess.h"
 #include "TestUtil.h"
 #include "realtime/HubClient.h"
-#include "realtime/RealtimeStore.h"
+#include "state/RealtimeStore.h"
 #include "service/Endpoints.h"
 #include "service/SecretStore.h"
 #include "service/Session.h"
@@ -17,7 +17,7 @@ using namespace parlino;
 using parlino::realtime::HubClient;
 using parlino::realtime::HubFailure;
 using parlino::realtime::HubLink;
-using parlino::realtime::RealtimeStore;
+using parlino::state::RealtimeStore;
 using parlino::test::LocalServiceProcess;
 using parlino::test::waitUntil;
 

@@ -3,7 +3,7 @@
 #include "service/Endpoints.h"
 #include "service/SecretStore.h"
 #include "service/Session.h"
-#include "views/AppContext.h"
+#include "context/AppContext.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
@@ -90,7 +90,7 @@ TEST_F(InterfaceTeardownTest, DroppingTheInterfaceEndsRequestsInFlight)
             ASSERT_EQ(m_service.control("POST", "/control/tokens/expire").status, 204);
         }
 
-        auto context = std::make_unique<views::AppContext>(m_secrets);
+        auto context = std::make_unique<context::AppContext>(m_secrets);
         ASSERT_TRUE(context->authenticated());
         auto outcome = std::make_shared<Outcome>();
         auto call = callApi(&context->api(), QStringLiteral("/users/me/emojis"), outcome);
@@ -121,14 +121,14 @@ TEST_F(InterfaceTeardownTest, AnInterfaceBuiltAfterADropWorks)
                                {"path", "/api/users/me/emojis"}, {"delayMs", 60000}, {"times", 1}})
                   .status,
               204);
-    auto first = std::make_unique<views::AppContext>(m_secrets);
+    auto first = std::make_unique<context::AppContext>(m_secrets);
     auto held = std::make_shared<Outcome>();
     auto heldCall = callApi(&first->api(), QStringLiteral("/users/me/emojis"), held);
     ASSERT_TRUE(waitUntil([&] { return serviceReceived("/api/users/me/emojis"); }, 10000));
     first.reset();
     ASSERT_TRUE(held->finished);
 
-    views::AppContext second(m_secrets);
+    context::AppContext second(m_secrets);
     EXPECT_TRUE(second.authenticated());
     auto fresh = std::make_shared<Outcome>();
     auto freshCall = callApi(&second.api(), QStringLiteral("/users/me/emojis"), fresh);

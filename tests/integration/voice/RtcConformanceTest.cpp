@@ -3,7 +3,7 @@
 // tests/conformance/node_modules (`make npm-deps`); without it the test fails and says so.
 
 #include "VoiceRoomHarness.h"
-#include "voice/media/ToneSource.h"
+#include "media/ToneSource.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>

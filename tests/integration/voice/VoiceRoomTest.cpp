@@ -3,9 +3,9 @@
 
 #include "VoiceRoomHarness.h"
 #include "voice/livekit/RoomTypes.h"
-#include "voice/media/ScreenCapturer.h"
-#include "voice/media/ToneSource.h"
-#include "voice/media/VideoFrameSink.h"
+#include "media/ScreenCapturer.h"
+#include "media/ToneSource.h"
+#include "media/VideoFrameSink.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

@@ -3,7 +3,8 @@
 #include "host/LaunchArguments.h"
 #include "host/MainWindow.h"
 #include "host/platform/fake/FakeTrayIcon.h"
-#include "views/AppContext.h"
+#include "context/AppContext.h"
+#include "context/Client.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -54,7 +55,7 @@ class HostWindowTest : public ::testing::Test
 protected:
     void start(const QStringList& arguments)
     {
-        host = std::make_unique<HostApp>(Platform::fake());
+        host = std::make_unique<HostApp>(Platform::fake(), parlino::context::interfaceFactory());
         auto error = host->start(arguments);
         ASSERT_FALSE(error) << error->toStdString();
     }
@@ -142,16 +143,16 @@ TEST_F(HostWindowTest, RestartingTheInterfaceDropsItsStateAndKeepsTheWindow)
     QPointer<QQuickItem> oldRoot = window->rootObject();
     parlino::service::Server server;
     server.id = QStringLiteral("s1");
-    host->context()->servers().setServers({server});
+    parlino::context::currentContext(*host)->state().servers.setServers({server});
 
     // A forced sign-out asks for the restart; several at once restart once.
-    host->context()->session().saveSession({"access", "refresh", QJsonObject{{"id", "u1"}}});
-    host->context()->session().forceSignOut();
-    host->context()->session().forceSignOut();
+    parlino::context::currentContext(*host)->session().saveSession({"access", "refresh", QJsonObject{{"id", "u1"}}});
+    parlino::context::currentContext(*host)->session().forceSignOut();
+    parlino::context::currentContext(*host)->session().forceSignOut();
     EXPECT_TRUE(waitUntil([&] { return oldRoot.isNull(); }));
     ASSERT_TRUE(window);
     EXPECT_EQ(window, host->window());
     ASSERT_TRUE(window->rootObject());
-    EXPECT_TRUE(host->context()->servers().servers().empty());
-    EXPECT_FALSE(host->context()->session().accessToken());
+    EXPECT_TRUE(parlino::context::currentContext(*host)->state().servers.servers().empty());
+    EXPECT_FALSE(parlino::context::currentContext(*host)->session().accessToken());
 }

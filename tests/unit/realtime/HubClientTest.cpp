@@ -2,12 +2,12 @@
 
 #include "FakeHubLink.h"
 #include "TestUtil.h"
-#include "realtime/RealtimeStore.h"
+#include "state/RealtimeStore.h"
 #include "service/Endpoints.h"
 #include "service/SecretStore.h"
 #include "service/Session.h"
 #include "service/TokenExpiry.h"
-#include "stores/ServerStore.h"
+#include "state/ServerStore.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonDocument>
@@ -18,7 +18,7 @@ using namespace parlino;
 using parlino::realtime::HubClient;
 using parlino::realtime::HubFailure;
 using parlino::realtime::HubLink;
-using parlino::realtime::RealtimeStore;
+using parlino::state::RealtimeStore;
 using parlino::test::FakeHubLink;
 using parlino::test::waitUntil;
 

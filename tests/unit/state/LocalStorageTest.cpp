@@ -1,7 +1,7 @@
-#include "state/LocalStorage.h"
+#include "state/storage/LocalStorage.h"
 
-#include "state/SessionStorage.h"
-#include "state/StorageKeys.h"
+#include "state/storage/SessionStorage.h"
+#include "state/storage/StorageKeys.h"
 
 #include <QDir>
 #include <QFile>

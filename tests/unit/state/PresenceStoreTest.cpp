@@ -1,9 +1,9 @@
-#include "state/PresenceStore.h"
+#include "state/settings/PresenceStore.h"
 
-#include "state/LocalStorage.h"
-#include "state/Presence.h"
-#include "state/SettingsStore.h"
-#include "state/StorageKeys.h"
+#include "state/storage/LocalStorage.h"
+#include "state/settings/Presence.h"
+#include "state/settings/SettingsStore.h"
+#include "state/storage/StorageKeys.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

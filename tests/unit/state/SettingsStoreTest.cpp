@@ -1,7 +1,7 @@
-#include "state/SettingsStore.h"
+#include "state/settings/SettingsStore.h"
 
-#include "state/LocalStorage.h"
-#include "state/StorageKeys.h"
+#include "state/storage/LocalStorage.h"
+#include "state/storage/StorageKeys.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

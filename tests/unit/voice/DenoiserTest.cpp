@@ -1,4 +1,4 @@
-#include "voice/Denoiser.h"
+#include "voice/processing/Denoiser.h"
 
 #include "TestUtil.h"
 

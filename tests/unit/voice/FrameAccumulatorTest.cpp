@@ -1,4 +1,4 @@
-#include "voice/FrameAccumulator.h"
+#include "voice/processing/FrameAccumulator.h"
 
 #include <gtest/gtest.h>
 #include <map>

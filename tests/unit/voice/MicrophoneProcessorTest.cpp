@@ -1,4 +1,4 @@
-#include "voice/MicrophoneProcessor.h"
+#include "voice/processing/MicrophoneProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The real RNNoise module, end to end through Denoiser, on a speech-like recording with noise.
-#include "voice/RnnoiseEngine.h"
+#include "voice/processing/RnnoiseEngine.h"
 
 #include "SpeechFixture.h"
 #include "TestUtil.h"
-#include "voice/Denoiser.h"
+#include "voice/processing/Denoiser.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "voice/SpeakingDetector.h"
+#include "voice/processing/SpeakingDetector.h"
 
 #include <gtest/gtest.h>
 #include <vector>

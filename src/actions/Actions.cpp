@@ -1,0 +1,17 @@
+#include "actions/Actions.h"
+
+#include "state/AppState.h"
+
+namespace parlino::actions {
+
+Actions::Actions(Scope scope)
+    : m_voice(scope.voice)
+    , m_auth(scope.state.auth)
+    , m_servers(scope)
+    , m_workspace(scope, m_servers)
+    , m_notifications(scope, m_servers, m_workspace)
+{
+    m_invites.setApi(&scope.api);
+}
+
+} // namespace parlino::actions

@@ -1,0 +1,39 @@
+#pragma once
+
+// The operations of one interface: each loads from the service and writes state. Owned by the
+// context; called by view models, hub events and the host (tray, links, notification clicks).
+
+#include "actions/AuthActions.h"
+#include "actions/VoiceRosters.h"
+#include "actions/InviteDetailsCache.h"
+#include "actions/NotificationActions.h"
+#include "actions/ServerActions.h"
+#include "actions/WorkspaceActions.h"
+
+namespace parlino::actions {
+
+class Actions
+{
+public:
+    explicit Actions(Scope scope);
+    Actions(const Actions&) = delete;
+    Actions& operator=(const Actions&) = delete;
+
+    AuthActions& auth() { return m_auth; }
+    WorkspaceActions& workspace() { return m_workspace; }
+    ServerActions& servers() { return m_servers; }
+    NotificationActions& notifications() { return m_notifications; }
+    InviteDetailsCache& invites() { return m_invites; }
+    // The voice session (for now the rosters, without rooms).
+    VoiceRosters& voice() { return m_voice; }
+
+private:
+    VoiceRosters& m_voice;
+    AuthActions m_auth;
+    ServerActions m_servers;
+    WorkspaceActions m_workspace;
+    NotificationActions m_notifications;
+    InviteDetailsCache m_invites;
+};
+
+} // namespace parlino::actions

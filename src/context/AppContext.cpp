@@ -1,0 +1,182 @@
+#include "context/AppContext.h"
+
+#include "realtime/notifications/NotificationBridge.h"
+#include "state/settings/PresenceStore.h"
+#include "state/storage/SessionStorage.h"
+#include "state/storage/StorageKeys.h"
+
+#include <QJsonDocument>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcContext, "parlino.context")
+
+namespace parlino::context {
+
+namespace {
+
+realtime::HubClient::Wiring hubWiring(state::ServerStore& servers)
+{
+    realtime::HubClient::Wiring wiring;
+    wiring.servers = &servers;
+    return wiring;
+}
+
+state::AuthStorage authStorageOver(service::Session& session)
+{
+    // The tokens and the user record are one keychain record (see Session); each write keeps the
+    // other half of the record as it is.
+    state::AuthStorage storage;
+    storage.writeTokens = [&session](const QString& access, const QString& refresh) {
+        session.saveSession({access, refresh, session.storedUser().value_or(QJsonObject())});
+    };
+    storage.writeUser = [&session](const QString& userJson) {
+        const QJsonObject user = QJsonDocument::fromJson(userJson.toUtf8()).object();
+        session.saveSession({session.accessToken().value_or(QString()),
+                             session.refreshToken().value_or(QString()), user});
+    };
+    storage.readUser = [&session]() -> std::optional<QString> {
+        const auto user = session.storedUser();
+        if (!user)
+            return std::nullopt;
+        return QString::fromUtf8(QJsonDocument(*user).toJson(QJsonDocument::Compact));
+    };
+    storage.hasAccessToken = [&session] { return session.accessToken().has_value(); };
+    return storage;
+}
+
+std::unique_ptr<realtime::NotificationBridge> bridgeFor(const Desktop& desktop)
+{
+    if (!desktop.notifier)
+        return nullptr;
+    auto inBackground = desktop.inBackground ? desktop.inBackground : [] { return true; };
+    return std::make_unique<realtime::NotificationBridge>(*desktop.notifier,
+                                                          std::move(inBackground),
+                                                          desktop.bringForward);
+}
+
+} // namespace
+
+AppContext::AppContext(service::SecretStore& secrets, Desktop desktop, QObject* parent)
+    : QObject(parent)
+    , m_desktop(std::move(desktop))
+    , m_session(secrets, m_network)
+    , m_api(m_session, m_network)
+    , m_state(authStorageOver(m_session))
+    , m_hub(m_session, m_state.realtime, hubWiring(m_state.servers))
+    , m_voice(m_api)
+    , m_actions(actions::Scope{m_state, m_api, m_hub, m_voice})
+    , m_reads(m_api, {&m_state.servers, &m_state.readState, &m_voice})
+    , m_systemNotifications(bridgeFor(m_desktop))
+    , m_router(realtime::HubEventContext{
+          .messages = m_state.messages,
+          .servers = m_state.servers,
+          .conversations = m_state.conversations,
+          .friends = m_state.friends,
+          .readState = m_state.readState,
+          .auth = m_state.auth,
+          .notifications = m_state.notifications,
+          .realtime = m_state.realtime,
+          .reads = m_reads,
+          .timers = m_timers,
+          .voice = &m_voice,
+          .systemNotification =
+              [this](const state::ClientNotification& notification) {
+                  if (m_systemNotifications)
+                      m_systemNotifications->showSystemNotification(notification);
+              },
+          .leaveChannel = [this](const QString& channelId) { m_hub.leaveChannel(channelId); },
+          .leaveServer = [this](const QString& serverId) { m_hub.leaveServer(serverId); },
+          .showToast =
+              [this](realtime::ToastKind kind, const QString& text) {
+                  if (kind == realtime::ToastKind::Error)
+                      m_state.toasts.error(text);
+                  else
+                      m_state.toasts.info(text);
+              }})
+    , m_views(m_state, m_actions)
+{
+    wireHub();
+    wireSignOut();
+    wireState();
+    wireSystemNotifications();
+    m_state.auth.initFromStorage();
+}
+
+AppContext::~AppContext()
+{
+    // Requests still out would keep the coroutines awaiting them suspended for good once the
+    // network goes. They end here as network failures while every store they may still write to
+    // exists; whatever those coroutines start next fails at once. The client first, so a caller
+    // waiting on a refresh sees the close before it could take the failed refresh for a sign-out.
+    m_api.close();
+    m_session.close();
+}
+
+void AppContext::attach(QQmlEngine& engine)
+{
+    m_views.attach(engine);
+}
+
+void AppContext::wireHub()
+{
+    // Every hub event goes to the router; the hub keeps the handlers across reconnections.
+    for (const QString& event : m_router.eventNames())
+        m_hub.on(event,
+                 [this, event](const QJsonArray& arguments) { m_router.handle(event, arguments); });
+    m_hub.installSessionHooks();
+    m_session.reloadInterface = [this] {
+        if (m_desktop.restartInterface)
+            m_desktop.restartInterface();
+    };
+    // A refresh stores a new session record; the signed-in state follows it.
+    connect(&m_session, &service::Session::sessionSaved, this, [this] {
+        if (!m_state.auth.isAuthenticated())
+            m_state.auth.initFromStorage();
+    });
+}
+
+void AppContext::wireSignOut()
+{
+    m_state.auth.setSignOutSteps(
+        {.leaveVoiceChannel = {},
+         .stopHub = [this]() -> QCoro::Task<> { co_await m_hub.stopSignalR(); },
+         .clearSession = [this] { m_session.clearSession(); },
+         // The next user starts online, and no voice room is rejoined for them.
+         .resetPresence =
+             [] {
+                 state::PresenceStore::shared().reset();
+                 state::SessionStorage::shared().removeItem(state::storage_keys::kVoiceResume);
+             },
+         .resetRealtime =
+             [this] {
+                 m_state.realtime.reset();
+                 m_state.notifications.reset();
+             },
+         .resetAllVoice = [this] { m_voice.reset(); }});
+}
+
+void AppContext::wireState()
+{
+    // The invite dialog needs the member lists of the servers the user may invite to.
+    connect(&m_state.servers, &state::ServerStore::serversChanged, this,
+            [this] { m_actions.servers().preloadInviteMembers(); });
+    // A conversation stays selected while there are any.
+    auto& workspace = m_state.workspace;
+    const auto autoSelect = [this] { m_actions.workspace().autoSelectConversation(); };
+    connect(&m_state.conversations, &state::ConversationStore::summariesChanged, this, autoSelect);
+    connect(&workspace, &state::WorkspaceStore::selectedConversationIdChanged, this, autoSelect);
+    connect(&workspace, &state::WorkspaceStore::selectedDirectContactChanged, this, autoSelect);
+}
+
+void AppContext::wireSystemNotifications()
+{
+    if (!m_systemNotifications)
+        return;
+    m_systemNotifications->init();
+    // The bridge shows the window first; the interface then opens what was clicked.
+    m_systemNotifications->setClickHandler([this](const state::NotificationTarget& target) {
+        m_actions.notifications().openTarget(target);
+    });
+}
+
+} // namespace parlino::context

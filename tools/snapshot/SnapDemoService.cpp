@@ -1,0 +1,158 @@
+#include "SnapDemoService.h"
+
+#include "service/Endpoints.h"
+#include "service/SecretStore.h"
+#include "service/rest/AuthApi.h"
+#include "context/AppContext.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <cstdio>
+
+namespace parlino::snapshot {
+
+namespace {
+
+QString localServicePath()
+{
+    const QString configured = qEnvironmentVariable("PARLINO_LOCALSERVICE");
+    if (!configured.isEmpty())
+        return configured;
+    QDir dir(QCoreApplication::applicationDirPath());
+    for (int up = 0; up < 4; ++up) {
+        const QString candidate = dir.filePath(QStringLiteral("localservice/parlino-localservice"));
+        if (QFileInfo(candidate).isExecutable())
+            return candidate;
+        if (!dir.cdUp())
+            break;
+    }
+    return {};
+}
+
+constexpr char kWorkspaceFrameQml[] = R"(
+import QtQuick
+import Parlino
+
+Rectangle {
+    anchors.fill: parent
+    color: Theme.background
+    property alias page: page
+    TitleBar { id: bar; anchors { left: parent.left; right: parent.right; top: parent.top } }
+    WorkspacePage {
+        id: page
+        anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
+    }
+}
+)";
+
+} // namespace
+
+std::optional<DemoService> startDemoService(QObject* owner)
+{
+    const QString path = localServicePath();
+    if (path.isEmpty()) {
+        std::fprintf(stderr, "the local service binary was not found; set PARLINO_LOCALSERVICE\n");
+        return std::nullopt;
+    }
+    auto* process = new QProcess(owner);
+    // Stopped before the owner's children go, so the service never outlives the window.
+    QObject::connect(owner, &QObject::destroyed, process, [process] {
+        process->terminate();
+        if (!process->waitForFinished(3000))
+            process->kill();
+        process->waitForFinished(3000);
+    });
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->start(path, {"--port", "0", "--seed", "demo"});
+    static const QRegularExpression listening("listening on (http://127\\.0\\.0\\.1:\\d+)");
+    static const QRegularExpression demo("demo account: (\\S+) / (\\S+)");
+    QString log;
+    QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired() && process->state() != QProcess::NotRunning) {
+        process->waitForReadyRead(100);
+        log += QString::fromUtf8(process->readAll());
+        const auto l = listening.match(log), d = demo.match(log);
+        if (l.hasMatch() && d.hasMatch())
+            return DemoService{l.captured(1), d.captured(1), d.captured(2)};
+    }
+    std::fprintf(stderr, "the local service did not start:\n%s\n", qPrintable(log));
+    return std::nullopt;
+}
+
+bool signInDemo(AppContext& app, const DemoService& service)
+{
+    // waitFor needs a default-constructible answer; Result has none.
+    std::optional<service::Result<service::SessionResponse>> answer;
+    QCoro::waitFor(
+        [](AppContext& context, DemoService demo,
+           std::optional<service::Result<service::SessionResponse>>& out) -> QCoro::Task<> {
+            out = co_await service::authApi::login(context.api(), demo.identifier, demo.password);
+        }(app, service, answer));
+    if (!answer || !answer->ok()) {
+        std::fprintf(stderr, "demo sign-in failed (status %d)\n",
+                     answer ? answer->error().status : 0);
+        return false;
+    }
+    app.state().auth.setAuth(answer->value().user, answer->value().accessToken,
+                       answer->value().refreshToken);
+    return true;
+}
+
+bool signInDemoContext(AppContext& app, QObject* owner, DemoService* service)
+{
+    const auto started = startDemoService(owner);
+    if (!started)
+        return false;
+    service::Endpoints::overrideOrigins(started->origin, started->origin);
+    if (!signInDemo(app, *started))
+        return false;
+    if (service)
+        *service = *started;
+    return true;
+}
+
+QQuickItem* loadWorkspaceFrame(QQmlEngine& engine, QQuickWindow& window)
+{
+    QQmlComponent component(&engine);
+    component.setData(kWorkspaceFrameQml, QUrl(QStringLiteral("qrc:/snap/WorkspaceFrame.qml")));
+    QObject* created = component.beginCreate(engine.rootContext());
+    auto* frame = qobject_cast<QQuickItem*>(created);
+    if (!frame) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        delete created;
+        return nullptr;
+    }
+    frame->setParent(&window);
+    frame->setParentItem(window.contentItem());
+    component.completeCreate();
+
+    auto* page = frame->property("page").value<QQuickItem*>();
+    QObject* model = page ? page->property("model").value<QObject*>() : nullptr;
+    if (!model)
+        return nullptr;
+    if (!pumpUntil([model] { return !model->property("loading").toBool(); }, 15000))
+        std::fprintf(stderr, "the workspace did not finish loading\n");
+    return page;
+}
+
+bool pumpUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+} // namespace parlino::snapshot
