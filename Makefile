@@ -1,12 +1,13 @@
 # make run   build, start the local service with demo data, open the client against it
 # make test  build under AddressSanitizer + UndefinedBehaviorSanitizer and run every test
+# make check formatting and layering, without building
 
 SHELL := /bin/bash
 export CCACHE_BASEDIR := $(CURDIR)
 JOBS ?= $(shell nproc)
 SERVICE_PORT ?= 5080
 
-.PHONY: run test deps npm-deps dev asan release bench snap format clean
+.PHONY: run test check deps npm-deps dev asan release bench snap format clean
 
 deps:
 	@tools/install-deps.sh
@@ -46,8 +47,16 @@ test: asan
 bench: release
 	@for b in build/release/bench/bench_*; do [ -x "$$b" ] && QT_QPA_PLATFORM=offscreen "$$b"; done
 
+FORMATTED = git ls-files -z '*.cpp' '*.h'
+
 format:
-	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+	@$(FORMATTED) | xargs -0 clang-format -i
+
+# Every tracked C++ file as the repo's .clang-format wants it; no include against the layer rules.
+check: deps
+	@$(FORMATTED) | xargs -0 clang-format --dry-run --Werror
+	@tools/check-layers.py --self-test >/dev/null
+	@tools/check-layers.py
 
 clean:
 	rm -rf build

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build ccache pkg-config clang-format clang libclang-rt-14-dev
+    build-essential cmake ninja-build ccache pkg-config clang-format clang libclang-rt-14-dev python3
     qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
     qt6-websockets-dev qt6-svg-dev qt6-multimedia-dev qt6-httpserver-dev qt6-qpa-plugins libgl-dev
     qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates

@@ -2,7 +2,8 @@
 """Check the English and Turkish dictionaries against the key list.
 
 Both dictionaries must be flat JSON objects of non-empty strings holding
-exactly the keys of keys.txt, in that order. Every {slot} of an English text
+exactly the keys of the key list (tests/fixtures/i18n/keys.txt, the one the
+tests read), in that order. Every {slot} of an English text
 must appear in the Turkish text of the same key, and every slot that
 templates.json names must appear in both.
 
@@ -98,7 +99,7 @@ def main() -> int:
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("en", nargs="?", type=Path, default=ROOT / "src" / "i18n" / "en.json")
     ap.add_argument("tr", nargs="?", type=Path, default=ROOT / "src" / "i18n" / "tr.json")
-    ap.add_argument("--keys", type=Path, default=HERE / "keys.txt")
+    ap.add_argument("--keys", type=Path, default=ROOT / "tests" / "fixtures" / "i18n" / "keys.txt")
     ap.add_argument("--templates", type=Path, default=HERE / "templates.json")
     args = ap.parse_args()
 
