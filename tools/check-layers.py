@@ -22,57 +22,64 @@ from pathlib import Path
 # "may_include": layer names, or folders/files for the part of a layer that is allowed.
 LAYERS: dict[str, dict[str, list[str]]] = {
     "app": {
-        "owns": ["src/app/"],
-        "may_include": ["app", "context", "views", "actions", "realtime", "voice", "state",
-                        "service", "i18n", "host"],
+        "owns": ["src/app/", "src/CorePch.h"],
+        "may_include": ["app", "context"],
     },
-    "context": {  # the composition root
+    "context": {  # the composition root: the only wiring
         "owns": ["src/context/"],
         "may_include": ["context", "views", "actions", "realtime", "voice", "state", "service",
-                        "i18n", "host"],
+                        "i18n", "host", "media"],
     },
     "views": {  # view models: read state and plain records, act through actions
         "owns": ["src/views/"],
-        "may_include": ["views", "actions", "state", "i18n", "src/service/records/"],
+        "may_include": ["views", "actions", "state", "i18n", "src/service/records/",
+                        "src/service/Result.h", "src/service/Endpoints.h",
+                        "src/service/ErrorMessage.h"],
     },
-    "actions": {
+    "actions": {  # load from the service, write state
         "owns": ["src/actions/"],
-        "may_include": ["actions", "state", "service", "realtime", "voice", "i18n"],
+        "may_include": ["actions", "state", "service", "realtime", "voice", "i18n",
+                        "src/host/platform/", "media"],
     },
-    "realtime": {
+    "realtime": {  # the hub and its events; no view state, no window
         "owns": ["src/realtime/"],
-        "may_include": ["realtime", "state", "service", "i18n"],
+        "may_include": ["realtime", "state", "service", "i18n", "src/host/platform/"],
     },
-    "voice": {
+    "voice": {  # the media engine only
         "owns": ["src/voice/"],
-        "may_include": ["voice", "state", "service", "i18n"],
+        "may_include": ["voice", "service", "i18n", "media"],
     },
-    "state": {
+    "state": {  # every container, settings, storage, permissions
         "owns": ["src/state/"],
-        "may_include": ["state", "src/service/records/", "src/service/Result.h"],
+        "may_include": ["state", "i18n", "src/service/records/", "src/service/Result.h"],
     },
     "service": {
         "owns": ["src/service/"],
         "may_include": ["service", "i18n"],
     },
-    "i18n": {
+    "i18n": {  # reads no store
         "owns": ["src/i18n/"],
         "may_include": ["i18n"],
     },
     "host": {  # window, bridge, assets, content policy, platform seams
         "owns": ["src/host/"],
-        "may_include": ["host", "state", "service", "i18n"],
+        "may_include": ["host", "service", "i18n"],
     },
-    "localservice": {  # shares no code with the client
+    "media": {  # the libwebrtc plumbing shared by the client and the local service
+        "owns": ["libs/media/"],
+        "may_include": ["media"],
+    },
+    "localservice": {  # shares no code with the client but the media plumbing
         "owns": ["localservice/"],
-        "may_include": ["localservice", "media/", "libs/"],
+        "may_include": ["localservice", "media"],
     },
 }
 
 # Scanned folders and the include roots their files see, searched in this order.
 INCLUDE_ROOTS: dict[str, list[str]] = {
-    "src/": ["src"],
-    "localservice/": ["localservice", "src"],
+    "src/": ["src", "libs"],
+    "libs/": ["libs"],
+    "localservice/": ["localservice", "libs", "src"],
 }
 
 SOURCE_SUFFIXES = {".h", ".hpp", ".c", ".cc", ".cpp", ".mm"}

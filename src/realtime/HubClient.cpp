@@ -17,6 +17,8 @@ Q_LOGGING_CATEGORY(lcRealtime, "parlino.realtime", QtWarningMsg)
 
 namespace parlino::realtime {
 
+using state::RealtimeStore;
+
 namespace {
 
 using State = HubLink::State;

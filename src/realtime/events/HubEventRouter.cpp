@@ -6,7 +6,6 @@
 #include "realtime/events/EventTimers.h"
 #include "state/RealtimeStore.h"
 #include "realtime/events/VoiceEventSink.h"
-#include "actions/BackgroundMarkRead.h"
 #include "state/notifications/NotificationStore.h"
 #include "realtime/signalr/HubConnection.h"
 #include "state/AuthStore.h"

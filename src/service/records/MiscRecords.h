@@ -61,6 +61,15 @@ struct UploadSession
     friend bool operator==(const UploadSession&, const UploadSession&) = default;
 };
 
+// The notification center's three answers as sent; the notification store reads them with its own
+// tolerant rules.
+struct NotificationCenterAnswers
+{
+    QJsonValue notifications;
+    QJsonValue unreadCount;
+    QJsonValue channelTagCounts;
+};
+
 struct AcceptedLegalDocument
 {
     QString slug;

@@ -4,16 +4,12 @@
 // marking notifications read. The answers come back as sent; the notification store reads them
 // with its own tolerant rules.
 
+#include "service/records/MiscRecords.h"
 #include "service/rest/RestCall.h"
 
 namespace parlino::service::notificationApi {
 
-struct CenterAnswers
-{
-    QJsonValue notifications;
-    QJsonValue unreadCount;
-    QJsonValue channelTagCounts;
-};
+using CenterAnswers = NotificationCenterAnswers;
 
 // What to mark read: the given notifications, a channel, a conversation, or everything.
 struct ReadMark

@@ -68,7 +68,7 @@ void NotificationStore::applyCenterSnapshot(QList<ClientNotification> notificati
     applyCountsSnapshot(unreadCount, channelTagCounts);
 }
 
-void NotificationStore::applyCenterAnswers(const service::notificationApi::CenterAnswers& answers)
+void NotificationStore::applyCenterAnswers(const service::NotificationCenterAnswers& answers)
 {
     // The count comes wrapped: {"unreadCount": n}.
     applyCenterSnapshot(

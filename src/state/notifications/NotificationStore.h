@@ -4,7 +4,7 @@
 // the unread count.
 
 #include "state/notifications/ClientNotification.h"
-#include "service/rest/NotificationApi.h"
+#include "service/records/MiscRecords.h"
 
 #include <QObject>
 #include <functional>
@@ -29,7 +29,7 @@ public:
     void applyCenterSnapshot(QList<ClientNotification> notifications,
                              const ChannelTagCounts& channelTagCounts, int unreadCount);
     // The three center answers as the service gives them, normalised.
-    void applyCenterAnswers(const service::notificationApi::CenterAnswers& answers);
+    void applyCenterAnswers(const service::NotificationCenterAnswers& answers);
     void applyCountsSnapshot(int unreadCount, const ChannelTagCounts& channelTagCounts);
     void upsertNotification(const ClientNotification& notification);
     void markNotificationAsRead(const QString& id);

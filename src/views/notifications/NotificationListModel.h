@@ -10,14 +10,10 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-namespace parlino::realtime {
-
-using state::NotificationStore;
-class NotificationStore;
-}
 namespace parlino::state {
+class NotificationStore;
 class ServerStore;
-}
+} // namespace parlino::state
 
 namespace parlino::views {
 

@@ -1,0 +1,128 @@
+// The whole client as the process builds it (host, window, composition root, actions, hub) over
+// the fake platform, against the real local service.
+
+#include "context/AppContext.h"
+#include "context/Client.h"
+#include "host/HostApp.h"
+#include "host/MainWindow.h"
+#include "host/platform/fake/FakeNotifier.h"
+#include "service/Endpoints.h"
+#include "state/settings/PresenceStore.h"
+#include "state/storage/LocalStorage.h"
+#include "state/storage/SessionStorage.h"
+#include "state/storage/StorageKeys.h"
+
+#include <LocalServiceProcess.h>
+#include <QCoro/QCoroTask>
+#include <TestUtil.h>
+#include <gtest/gtest.h>
+
+using namespace parlino;
+using parlino::test::LocalServiceProcess;
+using parlino::test::waitUntil;
+
+namespace {
+
+class ClientContextTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_service.isRunning()) << m_service.startupLog().toStdString();
+        service::Endpoints::overrideOrigins(m_service.origin(), m_service.origin());
+        m_host = std::make_unique<host::HostApp>(host::Platform::fake(),
+                                                 context::interfaceFactory());
+        const auto error = m_host->start({});
+        ASSERT_FALSE(error) << error->toStdString();
+        ASSERT_TRUE(app());
+    }
+    void TearDown() override
+    {
+        if (app() && app()->authenticated())
+            QCoro::waitFor(app()->state().auth.logout());
+        m_host.reset();
+    }
+
+    context::AppContext* app() const { return context::currentContext(*m_host); }
+    host::FakeNotifier& notifier() const
+    {
+        return static_cast<host::FakeNotifier&>(*m_host->platform().notifier);
+    }
+
+    // Signs the demo user in through the interface's own action and loads the workspace.
+    void signInAndLoad()
+    {
+        const auto signedIn = QCoro::waitFor(app()->actions().auth().signIn(
+            m_service.demoIdentifier(), m_service.demoPassword()));
+        ASSERT_TRUE(signedIn.ok());
+        QCoro::waitFor(app()->actions().workspace().startupLoad());
+        ASSERT_TRUE(waitUntil([&] { return app()->state().realtime.status() == "connected"; },
+                              10000));
+        ASSERT_TRUE(waitUntil([&] { return app()->state().servers.activeChannelId().has_value(); },
+                              10000));
+    }
+
+    LocalServiceProcess m_service;
+    std::unique_ptr<host::HostApp> m_host;
+};
+
+TEST_F(ClientContextTest, ANotificationWhileHiddenIsShownOnceAndItsClickOpensTheTarget)
+{
+    signInAndLoad();
+    auto& servers = app()->state().servers;
+    const QString serverId = *servers.activeServerId();
+    const QString shownChannel = *servers.activeChannelId();
+    QString target;
+    for (const service::Channel& channel : servers.channels(serverId)) {
+        if (channel.type != "voice" && channel.id != shownChannel)
+            target = channel.id;
+    }
+    ASSERT_FALSE(target.isEmpty());
+    m_host->window()->hide();
+
+    const QJsonObject record{{"id", "n-context"},
+                             {"type", "user_tagged"},
+                             {"serverId", serverId},
+                             {"serverName", "Parlino Lounge"},
+                             {"channelId", target},
+                             {"channelName", "elsewhere"},
+                             {"actor", QJsonObject{{"userId", "someone"}, {"displayName", "Ada"}}},
+                             {"body", "ping"},
+                             {"isRead", false},
+                             {"createdAt", "2024-06-01T12:00:00.000Z"},
+                             {"readAt", QJsonValue::Null}};
+    const auto pushed = m_service.control(
+        "POST", "/control/hub/events",
+        QJsonObject{{"event", "NotificationCreated"},
+                    {"arguments", QJsonArray{record}},
+                    {"userId", app()->state().auth.user()->id}});
+    ASSERT_EQ(pushed.status / 100, 2);
+    ASSERT_TRUE(waitUntil([&] { return notifier().shown().size() == 1; }, 10000));
+    // Nothing else arrives for the same event.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(notifier().shown().size(), 1);
+
+    notifier().perform(QStringLiteral("open-notification"), notifier().shown().at(0).extra);
+    EXPECT_TRUE(m_host->window()->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return servers.activeChannelId() == target; }, 10000));
+    EXPECT_TRUE(waitUntil(
+        [&] { return app()->state().notifications.notification("n-context")->isRead; }));
+}
+
+TEST_F(ClientContextTest, SignOutForgetsThePresenceChoiceAndTheVoiceResume)
+{
+    signInAndLoad();
+    ASSERT_TRUE(state::PresenceStore::shared().setPreference(QStringLiteral("dnd")));
+    state::SessionStorage::shared().setItem(state::storage_keys::kVoiceResume,
+                                            QStringLiteral("{\"channelId\":\"c1\"}"));
+    ASSERT_TRUE(state::LocalStorage::shared().getItem(state::storage_keys::kPresencePreference));
+
+    QCoro::waitFor(app()->state().auth.logout());
+
+    EXPECT_FALSE(app()->authenticated());
+    EXPECT_FALSE(state::LocalStorage::shared().getItem(state::storage_keys::kPresencePreference));
+    EXPECT_EQ(state::PresenceStore::shared().preference(), QStringLiteral("online"));
+    EXPECT_FALSE(state::SessionStorage::shared().getItem(state::storage_keys::kVoiceResume));
+}
+
+} // namespace
