@@ -4,15 +4,15 @@
 #include "realtime/events/EventReads.h"
 #include "realtime/events/EventTimers.h"
 #include "realtime/events/HubEventRouter.h"
-#include "state/RealtimeStore.h"
-#include "state/notifications/NotificationStore.h"
 #include "state/AuthStore.h"
 #include "state/ConversationStore.h"
 #include "state/FriendsStore.h"
-#include "views/timeline/MessageListModel.h"
 #include "state/MessageStore.h"
 #include "state/ReadStateStore.h"
+#include "state/RealtimeStore.h"
 #include "state/ServerStore.h"
+#include "state/notifications/NotificationStore.h"
+#include "views/timeline/MessageListModel.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

@@ -1,12 +1,12 @@
 // Process start to the first frame of the sign-in view, and to the first frame of a loaded
 // workspace with the demo data (offscreen, software renderer), with the resident memory then.
 #include "LocalServiceProcess.h"
+#include "context/AppContext.h"
 #include "host/HostApp.h"
 #include "host/MainWindow.h"
 #include "service/Endpoints.h"
 #include "service/SecretStore.h"
 #include "service/records/UserRecords.h"
-#include "context/AppContext.h"
 #include "views/workspace/WorkspaceModel.h"
 
 #include <QApplication>

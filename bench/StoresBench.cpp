@@ -1,8 +1,8 @@
 // Message storage: decoding and applying a history page, appending to a long channel, editing by
 // id, and the resident memory that 10,000 stored messages take.
 #include "service/records/MessageRecords.h"
-#include "views/timeline/MessageListModel.h"
 #include "state/MessageStore.h"
+#include "views/timeline/MessageListModel.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -15,8 +15,8 @@
 
 using parlino::service::ChannelMessage;
 using parlino::service::ChannelMessagePage;
-using parlino::views::MessageListModel;
 using parlino::state::MessageStore;
+using parlino::views::MessageListModel;
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include <QAbstractListModel>
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
@@ -17,9 +18,7 @@
 #include <QTimer>
 #include <QVariant>
 #include <QVariantMap>
-#include <QCoro/QCoroTask>
 #include <QtQml/qqmlregistration.h>
-
 #include <algorithm>
 #include <functional>
 #include <memory>

@@ -2,12 +2,12 @@
 
 #include "livekit/AudioRelay.h"
 #include "livekit/RoomToken.h"
-#include "rtc_signal.pb.h"
 #include "media/LocalAudioTrack.h"
 #include "media/LocalVideoTrack.h"
 #include "media/PeerSession.h"
 #include "media/RemoteAudioTrack.h"
 #include "media/RemoteVideoTrack.h"
+#include "rtc_signal.pb.h"
 
 #include <QDeadlineTimer>
 #include <QString>

@@ -39,7 +39,7 @@ Item {
                 objectName: "railHome"
                 label: I18n.t("serverSidebar.homeAria")
                 ToolTip.text: "Parlino"
-                active: rail.model.workspace === "friends"
+                active: rail.model.workspace === WorkspaceModel.FriendsSpace
                 badge: rail.model.homeBadge
                 onClicked: rail.model.goHome()
                 Rectangle {
@@ -78,7 +78,7 @@ Item {
                     objectName: "railServer_" + index
                     y: 2
                     label: model.name
-                    active: rail.model.workspace === "server" && model.isActive
+                    active: rail.model.workspace === WorkspaceModel.ServerSpace && model.isActive
                     onClicked: rail.model.selectServer(serverId)
                     ServerAvatar {
                         anchors.fill: parent

@@ -14,7 +14,7 @@ Item {
     readonly property int leftWidth: columns === "two" ? 252 : width > 1380 ? 238 : 272
     readonly property int rightWidth: width > 1380 ? 252 : 300
     readonly property int gap: Theme.spacingS
-    readonly property bool serverSpace: workspace.workspace === "server"
+    readonly property bool serverSpace: workspace.workspace === WorkspaceModel.ServerSpace
 
     function openAddServer() { addServer.openDialog() }
 

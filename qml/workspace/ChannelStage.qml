@@ -10,7 +10,7 @@ Rectangle {
     signal addServerRequested()
 
     readonly property var channel: model.stageChannel
-    readonly property bool showsChannel: model.stage === "text" || model.stage === "voice"
+    readonly property bool showsChannel: model.stage === WorkspaceModel.TextStage || model.stage === WorkspaceModel.VoiceStage
 
     radius: Theme.radiusL
     color: Theme.surface
@@ -19,7 +19,7 @@ Rectangle {
 
     Loader {
         anchors.fill: parent
-        sourceComponent: stage.model.stage === "empty" ? emptyView
+        sourceComponent: stage.model.stage === WorkspaceModel.EmptyStage ? emptyView
                        : stage.showsChannel ? channelView : waitingView
     }
 

@@ -4,10 +4,10 @@
 // context; called by view models, hub events and the host (tray, links, notification clicks).
 
 #include "actions/AuthActions.h"
-#include "actions/VoiceRosters.h"
 #include "actions/InviteDetailsCache.h"
 #include "actions/NotificationActions.h"
 #include "actions/ServerActions.h"
+#include "actions/VoiceRosters.h"
 #include "actions/WorkspaceActions.h"
 
 namespace parlino::actions {

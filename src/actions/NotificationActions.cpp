@@ -105,8 +105,8 @@ QCoro::Task<> NotificationActions::open(state::NotificationTarget target)
     if (!channel)
         co_return;
     if (target.messageId)
-        state.messages.queueJumpTarget(state::JumpTarget{
-            serverId, channel->id, *target.messageId, state::JumpSource::Notification});
+        state.messages.queueJumpTarget(state::JumpTarget{serverId, channel->id, *target.messageId,
+                                                         state::JumpSource::Notification});
     m_workspace.selectChannel(channel->id);
 }
 

@@ -52,8 +52,7 @@ RestEventReads::loadServerSnapshot(QString serverId)
     QPointer<service::ApiClient> api = m_api;
     if (!api)
         co_return std::nullopt;
-    co_return valueOrLog(co_await actions::loadServerSnapshot(*api, serverId, m_targets),
-                         "server");
+    co_return valueOrLog(co_await actions::loadServerSnapshot(*api, serverId, m_targets), "server");
 }
 
 void RestEventReads::markNotificationRead(const QString& notificationId)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "realtime/events/EventReads.h"
 #include "actions/ServerSnapshot.h"
+#include "realtime/events/EventReads.h"
 
 namespace parlino::actions {
 

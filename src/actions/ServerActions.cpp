@@ -1,9 +1,9 @@
 #include "actions/ServerActions.h"
 
 #include "actions/ServerSnapshot.h"
+#include "actions/VoiceRosters.h"
 #include "i18n/Dictionary.h"
 #include "realtime/HubClient.h"
-#include "actions/VoiceRosters.h"
 #include "service/ErrorMessage.h"
 #include "service/rest/InviteApi.h"
 #include "service/rest/ServerApi.h"
@@ -102,7 +102,8 @@ QCoro::Task<bool> ServerActions::joinInvite(QString code)
     }
     if (joined.error().code != QLatin1String("invites.already_member")) {
         if (!joined.error().signedOut)
-            toasts.error(service::errorMessage(joined.error(), QStringLiteral("app.invite.openFailed")));
+            toasts.error(
+                service::errorMessage(joined.error(), QStringLiteral("app.invite.openFailed")));
         co_return false;
     }
     // Already a member: open the server the invite points at.
@@ -181,8 +182,9 @@ QCoro::Task<bool> ServerActions::leave(QString serverId, bool remove, bool fromS
         co_return false;
     if (!done.ok()) {
         if (!done.error().signedOut)
-            state.toasts.error(i18n::translate(remove ? QStringLiteral("serverManage.error.delete")
-                                                      : QStringLiteral("serverManage.error.leave")));
+            state.toasts.error(i18n::translate(remove
+                                                   ? QStringLiteral("serverManage.error.delete")
+                                                   : QStringLiteral("serverManage.error.leave")));
         co_return false;
     }
     m_scope.hub.leaveServer(serverId);

@@ -165,8 +165,7 @@ void WorkspaceActions::leaveVoiceChannel()
 {
     auto& store = m_scope.state.servers;
     std::optional<QString> next;
-    if (const auto text = store.activeTextChannelId();
-        text && activeServerChannel(store, *text))
+    if (const auto text = store.activeTextChannelId(); text && activeServerChannel(store, *text))
         next = text;
     else if (const auto serverId = store.activeServerId())
         next = firstTextChannel(store.channels(*serverId));

@@ -49,9 +49,8 @@ std::unique_ptr<realtime::NotificationBridge> bridgeFor(const Desktop& desktop)
     if (!desktop.notifier)
         return nullptr;
     auto inBackground = desktop.inBackground ? desktop.inBackground : [] { return true; };
-    return std::make_unique<realtime::NotificationBridge>(*desktop.notifier,
-                                                          std::move(inBackground),
-                                                          desktop.bringForward);
+    return std::make_unique<realtime::NotificationBridge>(
+        *desktop.notifier, std::move(inBackground), desktop.bringForward);
 }
 
 } // namespace

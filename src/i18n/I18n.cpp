@@ -2,9 +2,9 @@
 
 #include "i18n/Dictionary.h"
 #include "i18n/Format.h"
+#include "i18n/LocalePreference.h"
 #include "i18n/RelativeTime.h"
 #include "i18n/TextCompare.h"
-#include "i18n/LocalePreference.h"
 
 #include <QCoreApplication>
 #include <QEvent>

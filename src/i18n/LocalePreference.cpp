@@ -12,8 +12,8 @@ LocalePreference& LocalePreference::instance()
 
 void LocalePreference::push(const QString& preference)
 {
-    const QString next = isLocalePreference(preference) ? preference
-                                                        : kLocalePreferenceSystem.toString();
+    const QString next =
+        isLocalePreference(preference) ? preference : kLocalePreferenceSystem.toString();
     if (next == m_value)
         return;
     m_value = next;

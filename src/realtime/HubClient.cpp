@@ -1,11 +1,11 @@
 #include "realtime/HubClient.h"
 
-#include "state/RealtimeStore.h"
 #include "service/Endpoints.h"
 #include "service/Session.h"
-#include "state/storage/LocalStorage.h"
-#include "state/settings/Presence.h"
+#include "state/RealtimeStore.h"
 #include "state/ServerStore.h"
+#include "state/settings/Presence.h"
+#include "state/storage/LocalStorage.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>

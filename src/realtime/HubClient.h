@@ -24,7 +24,7 @@ class Session;
 namespace parlino::state {
 class RealtimeStore;
 class ServerStore;
-}
+} // namespace parlino::state
 
 namespace parlino::realtime {
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "TestUtil.h"
-
 #include "i18n/Language.h"
 #include "state/settings/SettingsStore.h"
 

@@ -19,13 +19,19 @@ LocalServiceProcess::LocalServiceProcess(Options options)
     : m_process(std::make_unique<QProcess>())
 {
     m_process->setProcessChannelMode(QProcess::MergedChannels);
-    m_process->start(QStringLiteral(PARLINO_LOCALSERVICE_PATH),
-                     {"--port", "0", "--control-port", "0", "--seed", options.seed,
-                      "--token-lifetime", QString::number(options.tokenLifetimeSeconds)});
+    m_process->setProcessEnvironment(options.environment);
+    // An installed tool points at its own service binary; the build tree's is the default.
+    QString program = qEnvironmentVariable("PARLINO_LOCALSERVICE");
+    if (program.isEmpty())
+        program = QStringLiteral(PARLINO_LOCALSERVICE_PATH);
+    m_process->start(program, QStringList{"--port", "0", "--control-port", "0", "--seed",
+                                          options.seed, "--token-lifetime",
+                                          QString::number(options.tokenLifetimeSeconds)} +
+                                  options.extraArguments);
     static const QRegularExpression listening("listening on http://127\\.0\\.0\\.1:(\\d+)");
     static const QRegularExpression control("control interface on http://127\\.0\\.0\\.1:(\\d+)");
     static const QRegularExpression demo("demo account: (\\S+) / (\\S+)");
-    QDeadlineTimer deadline(15000);
+    QDeadlineTimer deadline(options.startTimeoutMs);
     while (!deadline.hasExpired() && m_process->state() != QProcess::NotRunning) {
         m_process->waitForReadyRead(100);
         m_log += QString::fromUtf8(m_process->readAll());
@@ -55,6 +61,23 @@ LocalServiceProcess::~LocalServiceProcess()
 QString LocalServiceProcess::origin() const
 {
     return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+QUrl LocalServiceProcess::url(const QString& path) const
+{
+    return QUrl(origin() + path);
+}
+
+QUrl LocalServiceProcess::controlUrl(const QString& path) const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_controlPort).arg(path));
+}
+
+int LocalServiceProcess::refusal()
+{
+    m_process->waitForFinished(10000);
+    m_log += QString::fromUtf8(m_process->readAll());
+    return m_process->exitCode();
 }
 
 ControlAnswer LocalServiceProcess::control(const QByteArray& method, const QString& path,

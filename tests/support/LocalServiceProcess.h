@@ -3,7 +3,10 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 #include <memory>
 
 namespace parlino::test {
@@ -15,8 +18,8 @@ struct ControlAnswer
 };
 
 // The real local service, started as its own process on free loopback ports for one test (or
-// one suite). Integration tests talk to it over HTTP and the hub like the client does, and steer
-// it through its control interface.
+// one suite), a snapshot or a benchmark. Integration tests talk to it over HTTP and the hub like
+// the client does, and steer it through its control interface.
 class LocalServiceProcess
 {
 public:
@@ -24,6 +27,10 @@ public:
     {
         QString seed = QStringLiteral("demo"); // "demo" or "empty"
         int tokenLifetimeSeconds = 900;
+        // Further options, e.g. the update feed's key and folder.
+        QStringList extraArguments;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        int startTimeoutMs = 15000;
     };
 
     LocalServiceProcess();
@@ -38,6 +45,10 @@ public:
     QString demoIdentifier() const { return m_demoIdentifier; }
     QString demoPassword() const { return m_demoPassword; }
     QString startupLog() const { return m_log; }
+    QUrl url(const QString& path) const;
+    QUrl controlUrl(const QString& path) const;
+    // The exit code of a start that was refused, after its last words joined the log.
+    int refusal();
 
     // Synchronous calls to the control interface (waits on a local event loop).
     ControlAnswer control(const QByteArray& method, const QString& path,

@@ -1,9 +1,9 @@
 #include "AuthSnaps.h"
 
-#include "host/MainWindow.h"
-#include "service/Endpoints.h"
 #include "SnapDemoService.h"
 #include "SnapRegistry.h"
+#include "host/MainWindow.h"
+#include "service/Endpoints.h"
 #include "views/auth/SignInViewModel.h"
 
 #include <functional>

@@ -1,8 +1,8 @@
 #include "NotificationSnaps.h"
 
-#include "service/rest/NotificationApi.h"
 #include "SnapDemoService.h"
 #include "SnapRegistry.h"
+#include "service/rest/NotificationApi.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -150,12 +150,14 @@ std::unique_ptr<QQuickWindow> centerWindow(QQmlEngine& engine, AppContext& app, 
 
 void registerNotificationSnaps(SnapRegistry& registry)
 {
-    registry.add(QStringLiteral("notifications"),
-                 QStringLiteral("the notification center over the demo workspace"),
-                 [](QQmlEngine& engine, AppContext& app) { return centerWindow(engine, app, false); });
-    registry.add(QStringLiteral("notifications-empty"),
-                 QStringLiteral("the notification center with nothing in it"),
-                 [](QQmlEngine& engine, AppContext& app) { return centerWindow(engine, app, true); });
+    registry.add(
+        QStringLiteral("notifications"),
+        QStringLiteral("the notification center over the demo workspace"),
+        [](QQmlEngine& engine, AppContext& app) { return centerWindow(engine, app, false); });
+    registry.add(
+        QStringLiteral("notifications-empty"),
+        QStringLiteral("the notification center with nothing in it"),
+        [](QQmlEngine& engine, AppContext& app) { return centerWindow(engine, app, true); });
 }
 
 } // namespace parlino::snapshot

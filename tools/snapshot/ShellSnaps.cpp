@@ -1,8 +1,8 @@
 #include "ShellSnaps.h"
 
+#include "SnapRegistry.h"
 #include "host/MainWindow.h"
 #include "i18n/Dictionary.h"
-#include "SnapRegistry.h"
 #include "state/ToastStore.h"
 
 namespace parlino::snapshot {

@@ -1,42 +1,23 @@
 #include "SnapDemoService.h"
 
+#include "LocalServiceProcess.h"
+#include "context/AppContext.h"
 #include "service/Endpoints.h"
 #include "service/SecretStore.h"
 #include "service/rest/AuthApi.h"
-#include "context/AppContext.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFileInfo>
-#include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QRegularExpression>
 #include <cstdio>
 
 namespace parlino::snapshot {
 
 namespace {
-
-QString localServicePath()
-{
-    const QString configured = qEnvironmentVariable("PARLINO_LOCALSERVICE");
-    if (!configured.isEmpty())
-        return configured;
-    QDir dir(QCoreApplication::applicationDirPath());
-    for (int up = 0; up < 4; ++up) {
-        const QString candidate = dir.filePath(QStringLiteral("localservice/parlino-localservice"));
-        if (QFileInfo(candidate).isExecutable())
-            return candidate;
-        if (!dir.cdUp())
-            break;
-    }
-    return {};
-}
 
 constexpr char kWorkspaceFrameQml[] = R"(
 import QtQuick
@@ -58,34 +39,15 @@ Rectangle {
 
 std::optional<DemoService> startDemoService(QObject* owner)
 {
-    const QString path = localServicePath();
-    if (path.isEmpty()) {
-        std::fprintf(stderr, "the local service binary was not found; set PARLINO_LOCALSERVICE\n");
+    auto* service = new test::LocalServiceProcess;
+    // Stopped before the owner's children go, so the service never outlives the window.
+    QObject::connect(owner, &QObject::destroyed, [service] { delete service; });
+    if (!service->isRunning()) {
+        std::fprintf(stderr, "the local service did not start:\n%s\n",
+                     qPrintable(service->startupLog()));
         return std::nullopt;
     }
-    auto* process = new QProcess(owner);
-    // Stopped before the owner's children go, so the service never outlives the window.
-    QObject::connect(owner, &QObject::destroyed, process, [process] {
-        process->terminate();
-        if (!process->waitForFinished(3000))
-            process->kill();
-        process->waitForFinished(3000);
-    });
-    process->setProcessChannelMode(QProcess::MergedChannels);
-    process->start(path, {"--port", "0", "--seed", "demo"});
-    static const QRegularExpression listening("listening on (http://127\\.0\\.0\\.1:\\d+)");
-    static const QRegularExpression demo("demo account: (\\S+) / (\\S+)");
-    QString log;
-    QDeadlineTimer deadline(15000);
-    while (!deadline.hasExpired() && process->state() != QProcess::NotRunning) {
-        process->waitForReadyRead(100);
-        log += QString::fromUtf8(process->readAll());
-        const auto l = listening.match(log), d = demo.match(log);
-        if (l.hasMatch() && d.hasMatch())
-            return DemoService{l.captured(1), d.captured(1), d.captured(2)};
-    }
-    std::fprintf(stderr, "the local service did not start:\n%s\n", qPrintable(log));
-    return std::nullopt;
+    return DemoService{service->origin(), service->demoIdentifier(), service->demoPassword()};
 }
 
 bool signInDemo(AppContext& app, const DemoService& service)
@@ -103,7 +65,7 @@ bool signInDemo(AppContext& app, const DemoService& service)
         return false;
     }
     app.state().auth.setAuth(answer->value().user, answer->value().accessToken,
-                       answer->value().refreshToken);
+                             answer->value().refreshToken);
     return true;
 }
 

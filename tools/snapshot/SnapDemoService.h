@@ -23,7 +23,7 @@ struct DemoService
     QString password;
 };
 
-// Starts `parlino-localservice --seed demo` on a free port ($PARLINO_LOCALSERVICE, else the build
+// Starts the local service with demo data on a free port ($PARLINO_LOCALSERVICE, else the build
 // tree's binary); the process stops when `owner` goes. Prints why on failure.
 std::optional<DemoService> startDemoService(QObject* owner);
 

@@ -1,10 +1,10 @@
 #include "SnapRegistry.h"
 
-#include "host/MainWindow.h"
 #include "AuthSnaps.h"
 #include "NotificationSnaps.h"
 #include "ShellSnaps.h"
 #include "WorkspaceSnaps.h"
+#include "host/MainWindow.h"
 
 namespace parlino::snapshot {
 

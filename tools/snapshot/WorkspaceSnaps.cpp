@@ -38,12 +38,14 @@ std::unique_ptr<QQuickWindow> workspaceWindow(QQmlEngine& engine, AppContext& ap
 
 void registerWorkspaceSnaps(SnapRegistry& registry)
 {
-    registry.add(QStringLiteral("workspace"),
-                 QStringLiteral("the workspace with demo data, first server selected"),
-                 [](QQmlEngine& engine, AppContext& app) { return workspaceWindow(engine, app, false); });
-    registry.add(QStringLiteral("add-server"),
-                 QStringLiteral("the add-server dialog over the demo workspace"),
-                 [](QQmlEngine& engine, AppContext& app) { return workspaceWindow(engine, app, true); });
+    registry.add(
+        QStringLiteral("workspace"),
+        QStringLiteral("the workspace with demo data, first server selected"),
+        [](QQmlEngine& engine, AppContext& app) { return workspaceWindow(engine, app, false); });
+    registry.add(
+        QStringLiteral("add-server"),
+        QStringLiteral("the add-server dialog over the demo workspace"),
+        [](QQmlEngine& engine, AppContext& app) { return workspaceWindow(engine, app, true); });
 }
 
 } // namespace parlino::snapshot

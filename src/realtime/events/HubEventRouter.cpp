@@ -4,14 +4,14 @@
 #include "realtime/events/EventPayload.h"
 #include "realtime/events/EventReads.h"
 #include "realtime/events/EventTimers.h"
-#include "state/RealtimeStore.h"
 #include "realtime/events/VoiceEventSink.h"
-#include "state/notifications/NotificationStore.h"
 #include "realtime/signalr/HubConnection.h"
 #include "state/AuthStore.h"
 #include "state/ConversationStore.h"
 #include "state/FriendsStore.h"
+#include "state/RealtimeStore.h"
 #include "state/ServerStore.h"
+#include "state/notifications/NotificationStore.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -150,12 +150,12 @@ void HubEventRouter::showTyping(const QString& roomId, const QJsonObject& entry)
 {
     const QString userId = entry.value(QLatin1String("userId")).toString();
     m_context.realtime.setTyping(roomId, entry);
-    m_context.timers.start(roomId + QLatin1Char(':') + userId, kTypingExpiryMs,
-                           [typing = QPointer<state::RealtimeStore>(&m_context.realtime), roomId,
-                            userId] {
-                               if (typing)
-                                   typing->clearTyping(roomId, userId);
-                           });
+    m_context.timers.start(
+        roomId + QLatin1Char(':') + userId, kTypingExpiryMs,
+        [typing = QPointer<state::RealtimeStore>(&m_context.realtime), roomId, userId] {
+            if (typing)
+                typing->clearTyping(roomId, userId);
+        });
 }
 
 void HubEventRouter::refreshFriendsOverview()

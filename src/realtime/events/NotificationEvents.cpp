@@ -8,8 +8,8 @@ namespace parlino::realtime {
 
 using state::ClientNotification;
 using state::normalizeChannelTagCounts;
-using state::unreadCountFrom;
 using state::NotificationStore;
+using state::unreadCountFrom;
 namespace {
 
 void onNotificationCreated(HubEventRouter& router, const EventPayload& p)

@@ -11,8 +11,8 @@ Q_LOGGING_CATEGORY(lcBridge, "parlino.notifications.bridge")
 namespace parlino::realtime {
 
 using state::ClientNotification;
-using state::NotificationTarget;
 using state::notificationExtra;
+using state::NotificationTarget;
 using state::parseNotificationTarget;
 namespace {
 

@@ -3,8 +3,8 @@
 // The notification center's state: the list (newest first), the per-channel mention counts and
 // the unread count.
 
-#include "state/notifications/ClientNotification.h"
 #include "service/records/MiscRecords.h"
+#include "state/notifications/ClientNotification.h"
 
 #include <QObject>
 #include <functional>

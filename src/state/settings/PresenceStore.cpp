@@ -1,8 +1,8 @@
 #include "state/settings/PresenceStore.h"
 
 #include "i18n/Dictionary.h"
-#include "state/storage/LocalStorage.h"
 #include "state/settings/Presence.h"
+#include "state/storage/LocalStorage.h"
 #include "state/storage/StorageKeys.h"
 
 #include <QJSEngine>

@@ -1,8 +1,8 @@
 #include "views/auth/SignInViewModel.h"
 
+#include "actions/Actions.h"
 #include "i18n/Dictionary.h"
 #include "service/ErrorMessage.h"
-#include "actions/Actions.h"
 
 #include <QJsonArray>
 #include <QLoggingCategory>

@@ -4,7 +4,6 @@
 // account accepts, and the requests that end in a stored session.
 
 #include "views/auth/SignInForm.h"
-
 #include "views/common/ViewModel.h"
 
 #include <QJsonObject>

@@ -45,8 +45,7 @@ state::ToastStore* ViewContext::toasts() const
 void ViewContext::attach(QQmlEngine& engine)
 {
     attached().insert(&engine, this);
-    connect(&engine, &QObject::destroyed, this,
-            [engine = &engine] { attached().remove(engine); });
+    connect(&engine, &QObject::destroyed, this, [engine = &engine] { attached().remove(engine); });
 }
 
 ViewContext* ViewContext::of(const QQmlEngine* engine)

@@ -2,7 +2,6 @@
 
 #include "i18n/LocalePreference.h"
 
-
 namespace parlino::views {
 
 ViewModel::ViewModel(QObject* parent)
@@ -17,7 +16,8 @@ void ViewModel::classBegin()
     adopt(ViewContext::of(this));
 }
 
-void ViewModel::componentComplete() {}
+void ViewModel::componentComplete()
+{}
 
 void ViewModel::adopt(ViewContext* context)
 {

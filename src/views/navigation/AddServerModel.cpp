@@ -1,8 +1,8 @@
 #include "views/navigation/AddServerModel.h"
 
-#include "service/ErrorMessage.h"
 #include "actions/Actions.h"
 #include "service/Endpoints.h"
+#include "service/ErrorMessage.h"
 
 namespace parlino::views {
 

@@ -1,7 +1,7 @@
 #include "views/navigation/ServerManageModel.h"
 
-#include "i18n/Dictionary.h"
 #include "actions/Actions.h"
+#include "i18n/Dictionary.h"
 #include "state/AppState.h"
 #include "state/permissions/PermissionChecks.h"
 

@@ -1,7 +1,7 @@
 #include "views/notifications/NotificationListModel.h"
 
-#include "state/notifications/NotificationStore.h"
 #include "state/ServerStore.h"
+#include "state/notifications/NotificationStore.h"
 
 namespace parlino::views {
 
@@ -12,8 +12,7 @@ NotificationListModel::NotificationListModel(QObject* parent)
     , m_language(i18n::currentLocale())
 {}
 
-void NotificationListModel::setSources(state::NotificationStore* store,
-                                       state::ServerStore* servers)
+void NotificationListModel::setSources(state::NotificationStore* store, state::ServerStore* servers)
 {
     for (const auto& connection : std::as_const(m_connections))
         disconnect(connection);

@@ -42,8 +42,7 @@ inline constexpr char16_t kOpenNotificationsLabel[] = u"Bildirimleri aç";
 QString notificationKindKey(const QString& clientType);
 QString notificationHeadline(const state::ClientNotification& notification,
                              i18n::Language language);
-QString notificationPreview(const state::ClientNotification& notification,
-                            i18n::Language language);
+QString notificationPreview(const state::ClientNotification& notification, i18n::Language language);
 QString notificationPlaceLabel(const state::ClientNotification& notification,
                                const NameLookup& names);
 QString notificationChannelLabel(const state::ClientNotification& notification,

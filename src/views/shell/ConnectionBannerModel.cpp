@@ -1,7 +1,7 @@
 #include "views/shell/ConnectionBannerModel.h"
 
-#include "i18n/Dictionary.h"
 #include "actions/Actions.h"
+#include "i18n/Dictionary.h"
 #include "state/AppState.h"
 
 #include <QCoro/QCoroTask>

@@ -61,8 +61,7 @@ void WorkspaceModel::contextReady()
         rebuildChannelTree();
     };
     connect(&state().readState, &state::ReadStateStore::countChanged, this, onCounts);
-    connect(&state().notifications, &state::NotificationStore::unreadCountChanged, this,
-            onCounts);
+    connect(&state().notifications, &state::NotificationStore::unreadCountChanged, this, onCounts);
     connect(&state().notifications, &state::NotificationStore::channelTagCountsChanged, this,
             onCounts);
     connect(&actions().voice(), &actions::VoiceRosters::channelsChanged, this,

@@ -20,11 +20,11 @@ class WorkspaceModel : public ViewModel
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
-    Q_PROPERTY(QString workspace READ workspace NOTIFY workspaceChanged)
+    Q_PROPERTY(Space workspace READ workspace NOTIFY workspaceChanged)
     Q_PROPERTY(bool hasActiveServer READ hasActiveServer NOTIFY activeServerChanged)
     Q_PROPERTY(QVariantMap activeServer READ activeServer NOTIFY activeServerChanged)
     Q_PROPERTY(QVariantMap stageChannel READ stageChannel NOTIFY stageChanged)
-    Q_PROPERTY(QString stage READ stage NOTIFY stageChanged)
+    Q_PROPERTY(Stage stage READ stage NOTIFY stageChanged)
     Q_PROPERTY(QString focusText READ focusText NOTIFY activeServerChanged)
     Q_PROPERTY(QString homeBadge READ homeBadge NOTIFY countsChanged)
     Q_PROPERTY(int notificationUnread READ notificationUnread NOTIFY countsChanged)
@@ -34,17 +34,24 @@ class WorkspaceModel : public ViewModel
     Q_PROPERTY(QVariantMap user READ user NOTIFY userChanged)
 
 public:
+    // Which workspace the page shows.
+    enum Space { ServerSpace, FriendsSpace };
+    Q_ENUM(Space)
+    // What the centre stage shows: nothing (no active server), a channel, or a waiting card while
+    // the active server has no channel to show.
+    enum Stage { EmptyStage, WaitingStage, TextStage, VoiceStage };
+    Q_ENUM(Stage)
+
     explicit WorkspaceModel(QObject* parent = nullptr);
     explicit WorkspaceModel(ViewContext& context, QObject* parent = nullptr);
     ~WorkspaceModel() override;
 
     bool loading() const { return m_loading; }
-    QString workspace() const;
+    Space workspace() const;
     bool hasActiveServer() const { return activeServerRecord() != nullptr; }
     QVariantMap activeServer() const;
     QVariantMap stageChannel() const;
-    // empty (no active server), voice, text or waiting (no channel to show)
-    QString stage() const;
+    Stage stage() const;
     QString focusText() const;
     QString homeBadge() const;
     int notificationUnread() const;

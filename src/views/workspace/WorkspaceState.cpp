@@ -1,11 +1,11 @@
 // What the workspace page shows, derived from the stores: the active server and its menus, the
 // stage, the badges and the channel tree.
 
+#include "actions/Actions.h"
 #include "i18n/Dictionary.h"
+#include "state/AppState.h"
 #include "state/permissions/PermissionChecks.h"
 #include "views/navigation/NavText.h"
-#include "actions/Actions.h"
-#include "state/AppState.h"
 #include "views/workspace/WorkspaceModel.h"
 
 #include <algorithm>
@@ -24,10 +24,10 @@ QString userId(const state::AppState& state)
 }
 } // namespace
 
-QString WorkspaceModel::workspace() const
+WorkspaceModel::Space WorkspaceModel::workspace() const
 {
     const bool friends = hasContext() && state().workspace.activeWorkspace() == Workspace::Friends;
-    return friends ? QStringLiteral("friends") : QStringLiteral("server");
+    return friends ? FriendsSpace : ServerSpace;
 }
 
 const Server* WorkspaceModel::activeServerRecord() const
@@ -85,34 +85,31 @@ QVariantMap WorkspaceModel::activeServer() const
     return server ? serverInfo(server->id) : QVariantMap{};
 }
 
-QString WorkspaceModel::stage() const
+WorkspaceModel::Stage WorkspaceModel::stage() const
 {
     const Server* server = activeServerRecord();
     if (!server)
-        return QStringLiteral("empty");
+        return EmptyStage;
     const auto& store = state().servers;
     if (const auto id = store.activeChannelId()) {
-        if (const auto active = channel(*id)) {
-            if (active->type == QLatin1String("voice"))
-                return QStringLiteral("voice");
-            return QStringLiteral("text");
-        }
+        if (const auto active = channel(*id))
+            return active->type == QLatin1String("voice") ? VoiceStage : TextStage;
     }
     if (const auto id = store.activeTextChannelId(); id && channel(*id))
-        return QStringLiteral("text");
-    return QStringLiteral("waiting");
+        return TextStage;
+    return WaitingStage;
 }
 
 QVariantMap WorkspaceModel::stageChannel() const
 {
-    const QString shown = stage();
-    if (shown != QLatin1String("text") && shown != QLatin1String("voice"))
+    const Stage shown = stage();
+    if (shown != TextStage && shown != VoiceStage)
         return {};
     const auto& store = state().servers;
     std::optional<Channel> picked;
     if (const auto id = store.activeChannelId())
         picked = channel(*id);
-    if ((!picked || (shown == QLatin1String("text") && picked->type == QLatin1String("voice"))) &&
+    if ((!picked || (shown == TextStage && picked->type == QLatin1String("voice"))) &&
         store.activeTextChannelId())
         picked = channel(*store.activeTextChannelId());
     if (!picked)

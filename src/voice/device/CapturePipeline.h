@@ -1,7 +1,7 @@
 #pragma once
 
-#include "voice/processing/MicrophoneProcessor.h"
 #include "media/EchoCanceller.h"
+#include "voice/processing/MicrophoneProcessor.h"
 
 #include <atomic>
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "voice/device/QtAudioBackend.h"
 
+#include "media/AudioFrameSink.h"
 #include "voice/VoiceLog.h"
 #include "voice/device/CaptureChunker.h"
 #include "voice/device/DeviceChoice.h"
 #include "voice/device/PlayoutBuffer.h"
-#include "media/AudioFrameSink.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>

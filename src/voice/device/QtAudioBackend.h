@@ -1,8 +1,8 @@
 #pragma once
 
-#include "voice/device/CapturePipeline.h"
 #include "media/AudioBackend.h"
 #include "media/AudioFrameSource.h"
+#include "voice/device/CapturePipeline.h"
 
 #include <QObject>
 #include <QString>

@@ -1,12 +1,12 @@
 #include "voice/livekit/Room.h"
 
 #include "BuildConfig.h"
-#include "voice/VoiceLog.h"
-#include "voice/livekit/RoomPrivate.h"
 #include "media/LocalAudioTrack.h"
 #include "media/MediaEngine.h"
 #include "media/PeerSession.h"
 #include "media/RemoteAudioTrack.h"
+#include "voice/VoiceLog.h"
+#include "voice/livekit/RoomPrivate.h"
 
 #include <QMetaObject>
 #include <array>

@@ -1,12 +1,12 @@
 // Offer/answer and ICE for the publisher and subscriber peer connections.
 
-#include "voice/VoiceLog.h"
-#include "voice/livekit/Room.h"
-#include "voice/livekit/SdpMunging.h"
 #include "media/MediaEngine.h"
 #include "media/PeerSession.h"
 #include "media/RemoteAudioTrack.h"
 #include "media/RemoteVideoTrack.h"
+#include "voice/VoiceLog.h"
+#include "voice/livekit/Room.h"
+#include "voice/livekit/SdpMunging.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

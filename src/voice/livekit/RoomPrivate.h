@@ -2,12 +2,12 @@
 
 // Parts of the room shared by its source files; included only by them.
 
-#include "voice/livekit/Room.h"
 #include "media/LocalAudioTrack.h"
 #include "media/LocalVideoTrack.h"
 #include "media/RemoteAudioTrack.h"
 #include "media/RemoteVideoTrack.h"
 #include "media/ScreenCapturer.h"
+#include "voice/livekit/Room.h"
 
 #include <memory>
 

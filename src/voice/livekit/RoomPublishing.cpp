@@ -1,12 +1,12 @@
 // The local participant's published tracks.
 
-#include "voice/VoiceLog.h"
-#include "voice/livekit/Room.h"
-#include "voice/livekit/RoomPrivate.h"
 #include "media/LocalAudioTrack.h"
 #include "media/LocalVideoTrack.h"
 #include "media/PeerSession.h"
 #include "media/ScreenCapturer.h"
+#include "voice/VoiceLog.h"
+#include "voice/livekit/Room.h"
+#include "voice/livekit/RoomPrivate.h"
 
 #include <QMetaObject>
 #include <QUuid>

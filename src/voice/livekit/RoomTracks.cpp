@@ -1,10 +1,10 @@
 // Remote participants' tracks: subscriptions, their sinks and volumes, roster events.
 
-#include "voice/livekit/Room.h"
-#include "voice/livekit/RoomPrivate.h"
 #include "media/PlaybackGain.h"
 #include "media/RemoteAudioTrack.h"
 #include "media/RemoteVideoTrack.h"
+#include "voice/livekit/Room.h"
+#include "voice/livekit/RoomPrivate.h"
 
 namespace parlino::voice::livekit {
 

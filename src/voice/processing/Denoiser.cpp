@@ -1,7 +1,7 @@
 #include "voice/processing/Denoiser.h"
 
-#include "voice/processing/RnnoiseEngine.h"
 #include "voice/VoiceLog.h"
+#include "voice/processing/RnnoiseEngine.h"
 
 #include <algorithm>
 #include <cmath>

@@ -30,8 +30,8 @@ protected:
     {
         ASSERT_TRUE(m_service.isRunning()) << m_service.startupLog().toStdString();
         service::Endpoints::overrideOrigins(m_service.origin(), m_service.origin());
-        m_host = std::make_unique<host::HostApp>(host::Platform::fake(),
-                                                 context::interfaceFactory());
+        m_host =
+            std::make_unique<host::HostApp>(host::Platform::fake(), context::interfaceFactory());
         const auto error = m_host->start({});
         ASSERT_FALSE(error) << error->toStdString();
         ASSERT_TRUE(app());
@@ -52,14 +52,14 @@ protected:
     // Signs the demo user in through the interface's own action and loads the workspace.
     void signInAndLoad()
     {
-        const auto signedIn = QCoro::waitFor(app()->actions().auth().signIn(
-            m_service.demoIdentifier(), m_service.demoPassword()));
+        const auto signedIn = QCoro::waitFor(
+            app()->actions().auth().signIn(m_service.demoIdentifier(), m_service.demoPassword()));
         ASSERT_TRUE(signedIn.ok());
         QCoro::waitFor(app()->actions().workspace().startupLoad());
-        ASSERT_TRUE(waitUntil([&] { return app()->state().realtime.status() == "connected"; },
-                              10000));
-        ASSERT_TRUE(waitUntil([&] { return app()->state().servers.activeChannelId().has_value(); },
-                              10000));
+        ASSERT_TRUE(
+            waitUntil([&] { return app()->state().realtime.status() == "connected"; }, 10000));
+        ASSERT_TRUE(
+            waitUntil([&] { return app()->state().servers.activeChannelId().has_value(); }, 10000));
     }
 
     LocalServiceProcess m_service;
@@ -91,11 +91,10 @@ TEST_F(ClientContextTest, ANotificationWhileHiddenIsShownOnceAndItsClickOpensThe
                              {"isRead", false},
                              {"createdAt", "2024-06-01T12:00:00.000Z"},
                              {"readAt", QJsonValue::Null}};
-    const auto pushed = m_service.control(
-        "POST", "/control/hub/events",
-        QJsonObject{{"event", "NotificationCreated"},
-                    {"arguments", QJsonArray{record}},
-                    {"userId", app()->state().auth.user()->id}});
+    const auto pushed = m_service.control("POST", "/control/hub/events",
+                                          QJsonObject{{"event", "NotificationCreated"},
+                                                      {"arguments", QJsonArray{record}},
+                                                      {"userId", app()->state().auth.user()->id}});
     ASSERT_EQ(pushed.status / 100, 2);
     ASSERT_TRUE(waitUntil([&] { return notifier().shown().size() == 1; }, 10000));
     // Nothing else arrives for the same event.
@@ -105,8 +104,8 @@ TEST_F(ClientContextTest, ANotificationWhileHiddenIsShownOnceAndItsClickOpensThe
     notifier().perform(QStringLiteral("open-notification"), notifier().shown().at(0).extra);
     EXPECT_TRUE(m_host->window()->isVisible());
     EXPECT_TRUE(waitUntil([&] { return servers.activeChannelId() == target; }, 10000));
-    EXPECT_TRUE(waitUntil(
-        [&] { return app()->state().notifications.notification("n-context")->isRead; }));
+    EXPECT_TRUE(
+        waitUntil([&] { return app()->state().notifications.notification("n-context")->isRead; }));
 }
 
 TEST_F(ClientContextTest, SignOutForgetsThePresenceChoiceAndTheVoiceResume)

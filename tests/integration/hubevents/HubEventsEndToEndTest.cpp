@@ -3,14 +3,12 @@
 
 #include "LocalServiceProcess.h"
 #include "TestUtil.h"
+#include "actions/RestEventReads.h"
 #include "host/platform/fake/FakeNotifier.h"
 #include "i18n/Language.h"
 #include "realtime/events/EventTimers.h"
 #include "realtime/events/HubEventRouter.h"
-#include "actions/RestEventReads.h"
-#include "state/RealtimeStore.h"
 #include "realtime/notifications/NotificationBridge.h"
-#include "state/notifications/NotificationStore.h"
 #include "realtime/signalr/HubConnection.h"
 #include "service/ApiClient.h"
 #include "service/Endpoints.h"
@@ -21,7 +19,9 @@
 #include "state/FriendsStore.h"
 #include "state/MessageStore.h"
 #include "state/ReadStateStore.h"
+#include "state/RealtimeStore.h"
 #include "state/ServerStore.h"
+#include "state/notifications/NotificationStore.h"
 
 #include <QCoro/QCoroTask>
 #include <QNetworkAccessManager>
@@ -159,7 +159,8 @@ protected:
         .reads = reads,
         .timers = timers,
         .voice = nullptr,
-        .systemNotification = [this](const state::ClientNotification& n) { bridge.showSystemNotification(n); },
+        .systemNotification =
+            [this](const state::ClientNotification& n) { bridge.showSystemNotification(n); },
         .leaveChannel = {},
         .leaveServer = {},
         .showToast = {},

@@ -1,10 +1,10 @@
 #include "LocalServiceProcess.h"
 #include "TestUtil.h"
 #include "realtime/HubClient.h"
-#include "state/RealtimeStore.h"
 #include "service/Endpoints.h"
 #include "service/SecretStore.h"
 #include "service/Session.h"
+#include "state/RealtimeStore.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>

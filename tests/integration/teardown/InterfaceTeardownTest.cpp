@@ -1,9 +1,9 @@
 #include "LocalServiceProcess.h"
 #include "TestUtil.h"
+#include "context/AppContext.h"
 #include "service/Endpoints.h"
 #include "service/SecretStore.h"
 #include "service/Session.h"
-#include "context/AppContext.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>

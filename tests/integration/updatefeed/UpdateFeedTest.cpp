@@ -1,6 +1,6 @@
+#include "LocalServiceProcess.h"
 #include "TestUtil.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -10,7 +10,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -67,74 +66,30 @@ int minisign(const QStringList& arguments, const QString& workingDir)
     return process.exitCode();
 }
 
-// The local service process with update options; the ports come from its start-up lines.
-class FeedService
+// The local service with update options; the password for an encrypted key comes only from the
+// environment.
+class FeedService : public LocalServiceProcess
 {
 public:
     explicit FeedService(const QStringList& arguments, const QByteArray& keyPassword = {})
-    {
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove("PARLINO_UPDATE_KEY_PASSWORD");
-        if (!keyPassword.isEmpty())
-            environment.insert("PARLINO_UPDATE_KEY_PASSWORD", QString::fromUtf8(keyPassword));
-        m_process.setProcessEnvironment(environment);
-        m_process.start(QStringLiteral(PARLINO_LOCALSERVICE_PATH),
-                        QStringList{"--port", "0", "--control-port", "0", "--seed", "empty"} +
-                            arguments);
-        static const QRegularExpression listening("listening on http://127\\.0\\.0\\.1:(\\d+)");
-        static const QRegularExpression control(
-            "control interface on http://127\\.0\\.0\\.1:(\\d+)");
-        QDeadlineTimer deadline(30000);
-        while (!deadline.hasExpired()) {
-            const bool running = m_process.state() != QProcess::NotRunning;
-            if (running)
-                m_process.waitForReadyRead(100);
-            m_log += QString::fromUtf8(m_process.readAll());
-            const auto l = listening.match(m_log), c = control.match(m_log);
-            if (l.hasMatch() && c.hasMatch()) {
-                m_port = quint16(l.captured(1).toUInt());
-                m_controlPort = quint16(c.captured(1).toUInt());
-                return;
-            }
-            if (!running)
-                return;
-        }
-    }
-    ~FeedService()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(3000)) {
-                m_process.kill();
-                m_process.waitForFinished(3000);
-            }
-        }
-    }
+        : LocalServiceProcess(options(arguments, keyPassword))
+    {}
 
-    bool isRunning() const { return m_port != 0; }
-    // Exit code of a start that was refused, after its last words were read.
-    int refusal()
-    {
-        m_process.waitForFinished(10000);
-        m_log += QString::fromUtf8(m_process.readAll());
-        return m_process.exitCode();
-    }
-    QString log() const { return m_log; }
-    QUrl url(const QString& path) const
-    {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path));
-    }
-    QUrl controlUrl(const QString& path) const
-    {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_controlPort).arg(path));
-    }
+    QString log() const { return startupLog(); }
 
 private:
-    QProcess m_process;
-    QString m_log;
-    quint16 m_port = 0;
-    quint16 m_controlPort = 0;
+    static Options options(const QStringList& arguments, const QByteArray& keyPassword)
+    {
+        Options options;
+        options.seed = QStringLiteral("empty");
+        options.extraArguments = arguments;
+        options.environment.remove("PARLINO_UPDATE_KEY_PASSWORD");
+        if (!keyPassword.isEmpty())
+            options.environment.insert("PARLINO_UPDATE_KEY_PASSWORD",
+                                       QString::fromUtf8(keyPassword));
+        options.startTimeoutMs = 30000;
+        return options;
+    }
 };
 
 class UpdateFeedTest : public ::testing::Test

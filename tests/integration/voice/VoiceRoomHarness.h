@@ -2,9 +2,9 @@
 
 #include "LocalServiceProcess.h"
 #include "TestUtil.h"
-#include "voice/processing/SpeakingDetector.h"
-#include "voice/livekit/Room.h"
 #include "media/AudioFrameSink.h"
+#include "voice/livekit/Room.h"
+#include "voice/processing/SpeakingDetector.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

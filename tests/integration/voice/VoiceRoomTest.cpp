@@ -2,10 +2,10 @@
 // service's voice join, signalling on /rtc, media through the service's media server.
 
 #include "VoiceRoomHarness.h"
-#include "voice/livekit/RoomTypes.h"
 #include "media/ScreenCapturer.h"
 #include "media/ToneSource.h"
 #include "media/VideoFrameSink.h"
+#include "voice/livekit/RoomTypes.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

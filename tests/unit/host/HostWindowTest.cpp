@@ -1,10 +1,10 @@
 #include "TestUtil.h"
+#include "context/AppContext.h"
+#include "context/Client.h"
 #include "host/HostApp.h"
 #include "host/LaunchArguments.h"
 #include "host/MainWindow.h"
 #include "host/platform/fake/FakeTrayIcon.h"
-#include "context/AppContext.h"
-#include "context/Client.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -146,7 +146,8 @@ TEST_F(HostWindowTest, RestartingTheInterfaceDropsItsStateAndKeepsTheWindow)
     parlino::context::currentContext(*host)->state().servers.setServers({server});
 
     // A forced sign-out asks for the restart; several at once restart once.
-    parlino::context::currentContext(*host)->session().saveSession({"access", "refresh", QJsonObject{{"id", "u1"}}});
+    parlino::context::currentContext(*host)->session().saveSession(
+        {"access", "refresh", QJsonObject{{"id", "u1"}}});
     parlino::context::currentContext(*host)->session().forceSignOut();
     parlino::context::currentContext(*host)->session().forceSignOut();
     EXPECT_TRUE(waitUntil([&] { return oldRoot.isNull(); }));

@@ -2,11 +2,11 @@
 
 #include "FakeHubLink.h"
 #include "TestUtil.h"
-#include "state/RealtimeStore.h"
 #include "service/Endpoints.h"
 #include "service/SecretStore.h"
 #include "service/Session.h"
 #include "service/TokenExpiry.h"
+#include "state/RealtimeStore.h"
 #include "state/ServerStore.h"
 
 #include <QCoro/QCoroTask>

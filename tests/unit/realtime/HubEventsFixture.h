@@ -8,17 +8,17 @@
 #include "realtime/events/EventReads.h"
 #include "realtime/events/EventTimers.h"
 #include "realtime/events/HubEventRouter.h"
-#include "state/RealtimeStore.h"
 #include "realtime/events/VoiceEventSink.h"
 #include "realtime/notifications/NotificationBridge.h"
-#include "state/notifications/NotificationStore.h"
 #include "state/AuthStore.h"
 #include "state/ConversationStore.h"
 #include "state/FriendsStore.h"
 #include "state/MessageStore.h"
 #include "state/ReadStateStore.h"
+#include "state/RealtimeStore.h"
 #include "state/ServerStore.h"
 #include "state/WorkspaceStore.h"
+#include "state/notifications/NotificationStore.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -311,7 +311,8 @@ public:
         .reads = reads,
         .timers = timers,
         .voice = &voice,
-        .systemNotification = [this](const state::ClientNotification& n) { bridge.showSystemNotification(n); },
+        .systemNotification =
+            [this](const state::ClientNotification& n) { bridge.showSystemNotification(n); },
         .leaveChannel = [this](const QString& id) { hubLeaves << "channel:" + id; },
         .leaveServer = [this](const QString& id) { hubLeaves << "server:" + id; },
         .showToast =

@@ -1,6 +1,6 @@
+#include "realtime/notifications/SystemNotificationText.h"
 #include "state/notifications/ClientNotification.h"
 #include "state/notifications/NotificationTarget.h"
-#include "realtime/notifications/SystemNotificationText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

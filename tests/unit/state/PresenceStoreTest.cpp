@@ -1,8 +1,8 @@
 #include "state/settings/PresenceStore.h"
 
-#include "state/storage/LocalStorage.h"
 #include "state/settings/Presence.h"
 #include "state/settings/SettingsStore.h"
+#include "state/storage/LocalStorage.h"
 #include "state/storage/StorageKeys.h"
 
 #include <QSignalSpy>

@@ -1,12 +1,12 @@
 // The root, sign-in and toast views as QML: they load without warnings, switch with the session,
 // and answer the keyboard.
 #include "ViewTestSupport.h"
+#include "context/AppContext.h"
 #include "host/HostApp.h"
 #include "host/MainWindow.h"
 #include "service/SecretStore.h"
-#include "context/AppContext.h"
-#include "views/auth/SignInViewModel.h"
 #include "state/ToastStore.h"
+#include "views/auth/SignInViewModel.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -2,8 +2,8 @@
 #include "views/auth/SignInViewModel.h"
 
 #include "ViewTestSupport.h"
-#include "service/SecretStore.h"
 #include "context/AppContext.h"
+#include "service/SecretStore.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,5 +1,6 @@
-#include "StoreFixtures.h"
 #include "views/navigation/ServerListModel.h"
+
+#include "StoreFixtures.h"
 #include "state/ServerStore.h"
 
 #include <QAbstractItemModelTester>
@@ -7,10 +8,10 @@
 #include <gtest/gtest.h>
 
 using namespace parlino;
-using parlino::views::ServerListModel;
 using parlino::state::ServerStore;
 using parlino::test::channel;
 using parlino::test::server;
+using parlino::views::ServerListModel;
 
 namespace {
 

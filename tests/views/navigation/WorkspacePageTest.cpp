@@ -4,6 +4,7 @@
 #include "LocalServiceProcess.h"
 #include "QuickTestUtil.h"
 #include "TestUtil.h"
+#include "context/AppContext.h"
 #include "host/ContentPolicy.h"
 #include "host/HostApp.h"
 #include "host/IconImageProvider.h"
@@ -13,10 +14,9 @@
 #include "service/Endpoints.h"
 #include "service/SecretStore.h"
 #include "service/rest/AuthApi.h"
+#include "state/ToastStore.h"
 #include "state/settings/SettingsStore.h"
 #include "views/navigation/ServerListModel.h"
-#include "context/AppContext.h"
-#include "state/ToastStore.h"
 #include "views/workspace/WorkspaceModel.h"
 
 #include <QJsonArray>
@@ -26,6 +26,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -78,7 +79,7 @@ protected:
             }(m_app->api(), identifier, m_service->demoPassword(), answer));
         ASSERT_TRUE(answer && answer->ok());
         m_app->state().auth.setAuth(answer->value().user, answer->value().accessToken,
-                              answer->value().refreshToken);
+                                    answer->value().refreshToken);
     }
 
     // A bearer token for another demo user, for acting through the service's REST interface.
@@ -208,7 +209,7 @@ TEST_F(WorkspacePageTest, LoadsTheDemoWorkspaceWithTheFirstServerSelected)
     ASSERT_TRUE(waitUntil([&] { return stageShows("general"); }));
     EXPECT_EQ(m_app->state().servers.activeServerId(), lounge);
     EXPECT_EQ(m_app->state().servers.activeTextChannelId(), channelIdNamed(lounge, "general"));
-    EXPECT_EQ(m_model->stage(), "text");
+    EXPECT_EQ(m_model->stage(), WorkspaceModel::TextStage);
     EXPECT_EQ(m_model->focusText(), "Say hello!");
 
     // The rail lists both servers; the sidebar shows the tree in order.
@@ -243,8 +244,7 @@ TEST_F(WorkspacePageTest, TheHubStartsOnceAfterTheServersAndJoinsTheSelectedServ
             ++negotiations;
     }
     EXPECT_EQ(negotiations, 1);
-    EXPECT_EQ(m_app->hub().groups().joinedServers(),
-              QStringList{serverIdNamed("Parlino Lounge")});
+    EXPECT_EQ(m_app->hub().groups().joinedServers(), QStringList{serverIdNamed("Parlino Lounge")});
 }
 
 TEST_F(WorkspacePageTest, TheApplicationHubConnectsAndFollowsTheSelectedServer)
@@ -282,7 +282,7 @@ TEST_F(WorkspacePageTest, AFailedServerListOpensEmptyWithoutStartingTheHub)
 
     EXPECT_TRUE(m_app->state().servers.servers().isEmpty());
     EXPECT_EQ(g_hubStarts, 0);
-    EXPECT_EQ(m_model->stage(), "empty");
+    EXPECT_EQ(m_model->stage(), WorkspaceModel::EmptyStage);
     // The other loads went ahead.
     EXPECT_EQ(m_app->state().conversations.summaries().size(), 2);
 }
@@ -296,7 +296,7 @@ TEST_F(WorkspacePageTest, SelectingChannelsAndServersFollowsTheSelectionRules)
 
     // A voice channel becomes the active channel; the text channel stays.
     m_model->selectChannel(channelIdNamed(lounge, "Lounge"));
-    EXPECT_EQ(m_model->stage(), "voice");
+    EXPECT_EQ(m_model->stage(), WorkspaceModel::VoiceStage);
     EXPECT_EQ(m_app->state().servers.activeTextChannelId(), channelIdNamed(lounge, "general"));
     m_model->leaveVoiceChannel();
     EXPECT_EQ(m_app->state().servers.activeChannelId(), channelIdNamed(lounge, "general"));
@@ -306,10 +306,19 @@ TEST_F(WorkspacePageTest, SelectingChannelsAndServersFollowsTheSelectionRules)
     ASSERT_TRUE(waitUntil([&] { return stageShows("chat"); }));
     EXPECT_EQ(item("sidebarServerName")->property("text").toString(), "Retro Computing");
 
-    // Home switches to the direct-message workspace and picks the latest conversation.
+    // Home switches to the direct-message workspace and picks the latest conversation, also when
+    // a conversation that no longer exists was selected.
+    const auto summaries = m_app->state().conversations.summaries().values();
+    ASSERT_GE(summaries.size(), 2);
+    const auto latest =
+        std::max_element(summaries.begin(), summaries.end(), [](const auto& a, const auto& b) {
+            return a.lastMessageAt.value_or(a.updatedAt) < b.lastMessageAt.value_or(b.updatedAt);
+        });
+    m_app->state().workspace.setSelectedConversationId(QStringLiteral("gone"));
+    ASSERT_EQ(m_model->workspace(), WorkspaceModel::ServerSpace);
     click("railHome");
-    EXPECT_EQ(m_model->workspace(), "friends");
-    EXPECT_TRUE(m_app->state().workspace.selectedConversationId().has_value());
+    EXPECT_EQ(m_model->workspace(), WorkspaceModel::FriendsSpace);
+    EXPECT_EQ(m_app->state().workspace.selectedConversationId(), latest->id);
     EXPECT_TRUE(shown(item("friendsPlaceholder")));
     EXPECT_FALSE(item("channelSidebar"));
 }
@@ -349,7 +358,8 @@ TEST_F(WorkspacePageTest, JoiningByAPastedInviteLinkAddsTheServer)
     type("inviteCodeField", "  " + m_service->origin() + "/en/invite/" + code + "?x=1 ");
     ASSERT_TRUE(item("addServerSubmit")->isEnabled());
     click("addServerSubmit");
-    ASSERT_TRUE(waitUntil([&, id = nightShift] { return m_app->state().servers.server(id) != nullptr; }));
+    ASSERT_TRUE(
+        waitUntil([&, id = nightShift] { return m_app->state().servers.server(id) != nullptr; }));
     EXPECT_NE(m_app->state().servers.activeServerId(), nightShift);
 
     // The same invite again: the modal says so, through the service's error code.
@@ -454,7 +464,7 @@ TEST_F(WorkspacePageTest, WithoutServersTheEmptyWorkspaceAndBothPlaceholdersShow
     openPage({900, 600});
 
     EXPECT_TRUE(m_app->state().servers.servers().isEmpty());
-    EXPECT_EQ(m_model->stage(), "empty");
+    EXPECT_EQ(m_model->stage(), WorkspaceModel::EmptyStage);
     EXPECT_TRUE(shown(item("emptyWorkspace")));
     EXPECT_TRUE(shown(item("memberPlaceholder")));
     EXPECT_TRUE(shown(item("channelPlaceholder")));
@@ -485,7 +495,7 @@ TEST_F(WorkspacePageTest, DeletingTheActiveServerFromTheRailSelectsTheFirstRemai
     ASSERT_TRUE(waitUntil([&] { return m_app->state().servers.server(lounge) == nullptr; }));
     const QString retro = serverIdNamed("Retro Computing");
     ASSERT_TRUE(waitUntil([&] { return m_app->state().servers.activeServerId() == retro; }));
-    EXPECT_EQ(m_model->workspace(), "server");
+    EXPECT_EQ(m_model->workspace(), WorkspaceModel::ServerSpace);
     EXPECT_TRUE(waitUntil([&] { return toasted("success"); }));
 }
 
@@ -505,7 +515,7 @@ TEST_F(WorkspacePageTest, LeavingFromTheSidebarMenuSwitchesToDirectMessages)
     click("manageConfirm");
 
     ASSERT_TRUE(waitUntil([&] { return m_app->state().servers.server(retro) == nullptr; }));
-    EXPECT_EQ(m_model->workspace(), "friends");
+    EXPECT_EQ(m_model->workspace(), WorkspaceModel::FriendsSpace);
     const auto listed = m_service->service("GET", "/api/servers", {}, tokenOf("demo"));
     for (const auto& server : listed.json.toArray())
         EXPECT_NE(server.toObject().value("id").toString(), retro);

@@ -2,13 +2,13 @@
 // and hub events drive them.
 
 #include "TestUtil.h"
+#include "actions/VoiceRosters.h"
+#include "context/AppContext.h"
 #include "i18n/Language.h"
 #include "realtime/events/VoiceEventSink.h"
 #include "service/SecretStore.h"
 #include "state/settings/SettingsStore.h"
-#include "context/AppContext.h"
 #include "views/shell/ConnectionBannerModel.h"
-#include "actions/VoiceRosters.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

@@ -5,13 +5,13 @@
 
 #include "LocalServiceProcess.h"
 #include "TestUtil.h"
+#include "context/AppContext.h"
 #include "i18n/Language.h"
 #include "service/Endpoints.h"
 #include "service/SecretStore.h"
 #include "service/rest/AuthApi.h"
 #include "service/rest/NotificationApi.h"
 #include "state/settings/SettingsStore.h"
-#include "context/AppContext.h"
 #include "views/workspace/WorkspaceModel.h"
 
 #include <QJsonArray>
@@ -65,7 +65,7 @@ protected:
             }(m_app->api(), m_service->demoIdentifier(), m_service->demoPassword(), answer));
         ASSERT_TRUE(answer && answer->ok());
         m_app->state().auth.setAuth(answer->value().user, answer->value().accessToken,
-                              answer->value().refreshToken);
+                                    answer->value().refreshToken);
         m_userId = answer->value().user.id;
     }
 
@@ -77,7 +77,8 @@ protected:
         m_workspace = std::make_unique<views::WorkspaceModel>(m_app->views());
         m_workspace->start();
         ASSERT_TRUE(waitUntil([&] { return !m_workspace->loading(); }, 10000));
-        ASSERT_TRUE(waitUntil([&] { return m_app->state().servers.activeChannelId().has_value(); }));
+        ASSERT_TRUE(
+            waitUntil([&] { return m_app->state().servers.activeChannelId().has_value(); }));
     }
 
     // What the workspace's start-up load puts into the store.
@@ -240,7 +241,7 @@ TEST_F(NotificationCenterModelTest, OpeningAnUnreadMentionMarksItReadAndGoesToTh
     EXPECT_EQ(m_app->state().servers.activeServerId(), retro);
     EXPECT_EQ(m_app->state().servers.activeChannelId(), chat);
     EXPECT_EQ(m_app->state().servers.activeTextChannelId(), chat);
-    EXPECT_EQ(m_workspace->workspace(), "server");
+    EXPECT_EQ(m_workspace->workspace(), views::WorkspaceModel::ServerSpace);
     const auto jump = m_app->state().messages.pendingJumpTarget();
     ASSERT_TRUE(jump.has_value());
     EXPECT_EQ(*jump, (state::JumpTarget{retro, chat, messageId, state::JumpSource::Notification}));
@@ -287,11 +288,11 @@ TEST_F(NotificationCenterModelTest, OpeningAConversationEntrySelectsTheConversat
         }
     }
     ASSERT_GE(row, 0) << "the demo data has conversation notifications";
-    ASSERT_EQ(m_workspace->workspace(), "server");
+    ASSERT_EQ(m_workspace->workspace(), views::WorkspaceModel::ServerSpace);
 
     open(entryData(row, NotificationListModel::IdRole).toString());
 
-    EXPECT_EQ(m_workspace->workspace(), "friends");
+    EXPECT_EQ(m_workspace->workspace(), views::WorkspaceModel::FriendsSpace);
     EXPECT_EQ(m_app->state().workspace.selectedConversationId(), conversationId);
     EXPECT_FALSE(m_app->state().workspace.selectedDirectContact().has_value());
     EXPECT_TRUE(m_app->state().conversations.summary(conversationId).has_value());

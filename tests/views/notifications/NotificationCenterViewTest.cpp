@@ -4,6 +4,7 @@
 #include "LocalServiceProcess.h"
 #include "QuickTestUtil.h"
 #include "TestUtil.h"
+#include "context/AppContext.h"
 #include "host/ContentPolicy.h"
 #include "host/HostApp.h"
 #include "host/IconImageProvider.h"
@@ -14,7 +15,6 @@
 #include "service/rest/AuthApi.h"
 #include "service/rest/NotificationApi.h"
 #include "state/settings/SettingsStore.h"
-#include "context/AppContext.h"
 
 #include <QJsonObject>
 #include <QLibraryInfo>
@@ -93,7 +93,7 @@ protected:
             }(m_app->api(), m_service->demoIdentifier(), m_service->demoPassword(), answer));
         ASSERT_TRUE(answer && answer->ok());
         m_app->state().auth.setAuth(answer->value().user, answer->value().accessToken,
-                              answer->value().refreshToken);
+                                    answer->value().refreshToken);
     }
 
     // What the workspace's start-up load puts into the store.

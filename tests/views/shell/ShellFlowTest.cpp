@@ -4,6 +4,7 @@
 #include "LocalServiceProcess.h"
 #include "QuickTestUtil.h"
 #include "TestUtil.h"
+#include "context/AppContext.h"
 #include "host/ContentPolicy.h"
 #include "host/HostApp.h"
 #include "host/IconImageProvider.h"
@@ -13,11 +14,10 @@
 #include "service/Endpoints.h"
 #include "service/SecretStore.h"
 #include "service/rest/AuthApi.h"
+#include "state/ToastStore.h"
 #include "state/settings/SettingsStore.h"
-#include "context/AppContext.h"
 #include "views/auth/SignInViewModel.h"
 #include "views/shell/ConnectionBannerModel.h"
-#include "state/ToastStore.h"
 
 #include <QJsonObject>
 #include <QLibraryInfo>
@@ -128,7 +128,7 @@ protected:
             }(m_app->api(), "demo", m_service->demoPassword(), answer));
         ASSERT_TRUE(answer && answer->ok());
         m_app->state().auth.setAuth(answer->value().user, answer->value().accessToken,
-                              answer->value().refreshToken);
+                                    answer->value().refreshToken);
         ASSERT_TRUE(waitUntil([&] { return workspaceLoaded(); }, 15000));
     }
 

@@ -11,10 +11,10 @@
 
 using namespace parlino;
 using parlino::state::ConversationStore;
-using parlino::views::MessageListModel;
 using parlino::state::MessageStore;
 using parlino::test::channelMessage;
 using parlino::test::channelMessages;
+using parlino::views::MessageListModel;
 
 namespace {
 
