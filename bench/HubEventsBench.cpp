@@ -21,6 +21,7 @@
 
 using namespace parlino;
 using namespace parlino::realtime;
+using state::NotificationStore;
 
 namespace {
 

@@ -57,17 +57,8 @@ bool RealtimeStore::setTyping(const QString& roomId, const QJsonObject& entry)
     const QString userId = entry.value(kUserId).toString();
     if (roomId.isEmpty() || userId.isEmpty())
         return false;
-    // In place, so the names under a room keep their arrival order.
     QList<QJsonObject>& entries = m_typing[roomId];
-    for (QJsonObject& existing : entries) {
-        if (existing.value(kUserId).toString() == userId) {
-            if (existing == entry)
-                return true;
-            existing = entry;
-            emitTyping(roomId);
-            return true;
-        }
-    }
+    entries.removeIf([&](const QJsonObject& e) { return e.value(kUserId).toString() == userId; });
     entries.append(entry);
     emitTyping(roomId);
     return true;

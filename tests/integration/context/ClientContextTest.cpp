@@ -52,9 +52,13 @@ protected:
     // Signs the demo user in through the interface's own action and loads the workspace.
     void signInAndLoad()
     {
-        const auto signedIn = QCoro::waitFor(
-            app()->actions().auth().signIn(m_service.demoIdentifier(), m_service.demoPassword()));
-        ASSERT_TRUE(signedIn.ok());
+        // waitFor needs a default-constructible answer; Result has none.
+        bool signedIn = false;
+        QCoro::waitFor([](context::AppContext* context, QString identifier, QString password,
+                          bool& out) -> QCoro::Task<> {
+            out = (co_await context->actions().auth().signIn(identifier, password)).ok();
+        }(app(), m_service.demoIdentifier(), m_service.demoPassword(), signedIn));
+        ASSERT_TRUE(signedIn);
         QCoro::waitFor(app()->actions().workspace().startupLoad());
         ASSERT_TRUE(
             waitUntil([&] { return app()->state().realtime.status() == "connected"; }, 10000));

@@ -31,6 +31,8 @@ namespace parlino::test {
 namespace {
 
 using namespace parlino::realtime;
+using actions::RestEventReads;
+using state::NotificationStore;
 
 template <typename T>
 QCoro::Task<> keepResult(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> out)

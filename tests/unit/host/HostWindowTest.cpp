@@ -126,7 +126,7 @@ TEST_F(HostWindowTest, FailingTrayEndsStartUp)
 {
     auto platform = Platform::fake();
     static_cast<FakeTrayIcon&>(*platform->tray).failInstall = true;
-    HostApp failing(std::move(platform));
+    HostApp failing(std::move(platform), parlino::context::interfaceFactory());
     EXPECT_TRUE(failing.start({"parlino"}).has_value());
 }
 

@@ -22,17 +22,16 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <TestUtil.h>
 #include <gtest/gtest.h>
 #include <map>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace parlino::test {
 
 using namespace parlino::realtime;
+using state::ClientNotification;
+using state::ChannelTagCounts;
+using state::NotificationStore;
 
 // Timers on a clock the test moves by hand.
 class ManualTimers : public EventTimers

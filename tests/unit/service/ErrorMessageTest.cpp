@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace parlino::i18n;
+using namespace parlino::service;
 using parlino::service::ApiError;
 
 namespace {

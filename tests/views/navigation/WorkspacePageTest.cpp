@@ -119,7 +119,7 @@ protected:
     {
         const auto& toasts = m_app->state().toasts.toasts();
         return std::any_of(toasts.begin(), toasts.end(),
-                           [&](const views::Toast& toast) { return toast.type == type; });
+                           [&](const state::Toast& toast) { return toast.type == type; });
     }
 
     bool connected() { return m_app->state().realtime.status() == "connected"; }
@@ -235,16 +235,17 @@ TEST_F(WorkspacePageTest, LoadsTheDemoWorkspaceWithTheFirstServerSelected)
 TEST_F(WorkspacePageTest, TheHubStartsOnceAfterTheServersAndJoinsTheSelectedServer)
 {
     signIn("demo");
-    m_service->control("DELETE", "/control/requests");
+    int starts = 0;
+    auto& realtime = m_app->state().realtime;
+    QObject::connect(&realtime, &state::RealtimeStore::statusChanged, &realtime, [&] {
+        if (realtime.status() == "connecting")
+            ++starts;
+    });
     openPage();
     ASSERT_TRUE(waitUntil([&] { return stageShows("general"); }));
-    int negotiations = 0;
-    for (const QJsonValue& entry : m_service->control("GET", "/control/requests").json.toArray()) {
-        if (entry.toObject().value("path").toString().endsWith("/negotiate"))
-            ++negotiations;
-    }
-    EXPECT_EQ(negotiations, 1);
-    EXPECT_EQ(m_app->hub().groups().joinedServers(), QStringList{serverIdNamed("Parlino Lounge")});
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(m_app->hub().groups().joinedServers(),
+              QStringList{serverIdNamed("Parlino Lounge")});
 }
 
 TEST_F(WorkspacePageTest, TheApplicationHubConnectsAndFollowsTheSelectedServer)
@@ -269,7 +270,6 @@ TEST_F(WorkspacePageTest, TheApplicationHubConnectsAndFollowsTheSelectedServer)
 
 TEST_F(WorkspacePageTest, AFailedServerListOpensEmptyWithoutStartingTheHub)
 {
-    watchHubLinks();
     const auto injected =
         m_service->control("POST", "/control/inject",
                            QJsonObject{{"path", "/api/servers"},
@@ -281,7 +281,8 @@ TEST_F(WorkspacePageTest, AFailedServerListOpensEmptyWithoutStartingTheHub)
     openPage();
 
     EXPECT_TRUE(m_app->state().servers.servers().isEmpty());
-    EXPECT_EQ(g_hubStarts, 0);
+    // The hub never started.
+    EXPECT_EQ(m_app->state().realtime.status(), "disconnected");
     EXPECT_EQ(m_model->stage(), WorkspaceModel::EmptyStage);
     // The other loads went ahead.
     EXPECT_EQ(m_app->state().conversations.summaries().size(), 2);

@@ -3,12 +3,13 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <TestUtil.h>
 #include <gtest/gtest.h>
 
 namespace parlino::test {
 namespace {
 
-using namespace parlino::realtime;
+using namespace parlino::state;
 
 const QString kNow = QStringLiteral("2024-06-01T12:00:00.000Z");
 

@@ -5,16 +5,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <TestUtil.h>
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace parlino::test {
 namespace {
 
+using namespace parlino::state;
 using namespace parlino::realtime;
 
 QJsonValue json(const char* text)
