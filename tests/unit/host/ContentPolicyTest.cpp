@@ -3,11 +3,14 @@
 #include "TestUtil.h"
 #include "host/PolicyNetwork.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QLibraryInfo>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSize>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -75,29 +78,63 @@ TEST(ContentPolicy, QtsOwnModulesAreTheOnlyCodeOnDisk)
                                QUrl::fromLocalFile(qtQml + QStringLiteral("/../../evil.qml"))));
 }
 
-TEST(ContentPolicy, HeaderNamesThePublicOriginsAndDevelopmentAdditions)
+TEST(ContentPolicy, HeaderIsTheWholePolicyOfEachBuild)
 {
-    const QString production = ContentPolicy::production(kWebOrigin).headerValue();
-    EXPECT_TRUE(production.contains(QStringLiteral("frame-ancestors 'none'")));
-    EXPECT_TRUE(production.contains(QStringLiteral("https://*.parlino.example")));
-    EXPECT_FALSE(production.contains(QStringLiteral("127.0.0.1")));
-    EXPECT_FALSE(production.contains(QStringLiteral("'unsafe-eval'")));
-    const QString development = ContentPolicy::development(kWebOrigin).headerValue();
-    EXPECT_TRUE(development.contains(QStringLiteral("ws://127.0.0.1:*")));
-    EXPECT_TRUE(development.contains(QStringLiteral("'unsafe-eval'")));
+    const QString pub = QStringLiteral(" https://parlino.example https://*.parlino.example");
+    const QString local = QStringLiteral(
+        " http://localhost:* http://127.0.0.1:* https://localhost:* https://127.0.0.1:*");
+    const QString production =
+        QStringLiteral("default-src 'self' asset: data: blob:; base-uri 'self'; "
+                       "form-action 'self'; object-src 'none'; frame-ancestors 'none'; "
+                       "img-src 'self' asset: data: blob:") +
+        pub + QStringLiteral("; media-src 'self' asset: data: blob:") + pub +
+        QStringLiteral("; font-src 'self' data:") + pub +
+        QStringLiteral("; style-src 'self' 'unsafe-inline'; script-src 'self' 'wasm-unsafe-eval'; "
+                       "worker-src 'self' blob:; connect-src 'self' ipc: http://ipc.localhost "
+                       "https://ipc.localhost") +
+        pub + QStringLiteral(" wss://parlino.example wss://*.parlino.example");
+    const QString development =
+        QStringLiteral("default-src 'self' asset: data: blob:; base-uri 'self'; "
+                       "form-action 'self'; object-src 'none'; frame-ancestors 'none'; "
+                       "img-src 'self' asset: data: blob:") +
+        pub + local + QStringLiteral("; media-src 'self' asset: data: blob:") + pub + local +
+        QStringLiteral("; font-src 'self' data:") + pub + local +
+        QStringLiteral("; style-src 'self' 'unsafe-inline'; "
+                       "script-src 'self' 'wasm-unsafe-eval' 'unsafe-eval'; "
+                       "worker-src 'self' blob:; connect-src 'self' ipc: http://ipc.localhost "
+                       "https://ipc.localhost") +
+        pub + QStringLiteral(" wss://parlino.example wss://*.parlino.example") + local +
+        QStringLiteral(" ws://localhost:* ws://127.0.0.1:* wss://localhost:* wss://127.0.0.1:*");
+    EXPECT_EQ(ContentPolicy::production(kWebOrigin).headerValue().toStdString(),
+              production.toStdString());
+    EXPECT_EQ(ContentPolicy::development(kWebOrigin).headerValue().toStdString(),
+              development.toStdString());
 }
 
 // The policy as the views meet it: an engine with the policy installed loading QML that reaches
-// out.
+// out, with a loopback web server counting the connections it gets and answering each with a
+// small PNG.
 class PolicyEngineTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        engine = std::make_unique<QQmlEngine>();
-        installContentPolicy(*engine, ContentPolicy::development(kWebOrigin));
+        QBuffer png;
+        png.open(QIODevice::WriteOnly);
+        QImage image(kServedSize, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        ASSERT_TRUE(image.save(&png, "PNG"));
+        m_answer = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
+                   QByteArray::number(png.data().size()) + "\r\nConnection: close\r\n\r\n" +
+                   png.data();
         ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-        QObject::connect(&server, &QTcpServer::newConnection, [this] { ++connections; });
+        QObject::connect(&server, &QTcpServer::newConnection, [this] { serve(); });
+    }
+
+    void useEngineWith(const ContentPolicy& policy)
+    {
+        engine = std::make_unique<QQmlEngine>();
+        installContentPolicy(*engine, policy);
     }
 
     std::unique_ptr<QObject> load(const QByteArray& qml)
@@ -109,26 +146,78 @@ protected:
         return object;
     }
 
+    QString loopbackUrl(const QString& path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/%2").arg(server.serverPort()).arg(path);
+    }
+
+    static constexpr QSize kServedSize{7, 5};
     std::unique_ptr<QQmlEngine> engine;
     QTcpServer server;
     int connections = 0;
+
+private:
+    void serve()
+    {
+        while (QTcpSocket* socket = server.nextPendingConnection()) {
+            ++connections;
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                QByteArray request = socket->property("request").toByteArray() + socket->readAll();
+                socket->setProperty("request", request);
+                if (request.contains("\r\n\r\n")) {
+                    socket->write(m_answer);
+                    socket->disconnectFromHost();
+                }
+            });
+        }
+    }
+
+    QByteArray m_answer;
 };
 
-TEST_F(PolicyEngineTest, RefusesImagesFromOriginsOutsideThePolicyAndFiles)
+TEST_F(PolicyEngineTest, ImagesReachTheNetworkOnlyWhenThePolicyAllowsTheirOrigin)
 {
-    for (const QString& source : {QStringLiteral("https://images.other.example/a.png"),
-                                  QStringLiteral("file://") + QStringLiteral(PARLINO_SOURCE_DIR) +
-                                      QStringLiteral("/assets/icons/32x32.png")}) {
-        auto image = load("import QtQuick\nImage { source: \"" + source.toUtf8() + "\" }");
+    struct Case
+    {
+        bool production;
+        QString source;
+        int connections;
+    };
+    const QString onDisk = QStringLiteral("file://") + QStringLiteral(PARLINO_SOURCE_DIR) +
+                           QStringLiteral("/assets/icons/32x32.png");
+    const Case cases[] = {
+        // Loopback is another origin for the production build: refused before any connection.
+        {true, loopbackUrl(QStringLiteral("production.png")), 0},
+        {true, onDisk, 0},
+        // The development build allows loopback, so the same kind of load does go out.
+        {false, loopbackUrl(QStringLiteral("development.png")), 1},
+        {false, QStringLiteral("https://images.other.example/a.png"), 0},
+        {false, onDisk, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.production ? "production " : "development ") + c.source.toStdString());
+        useEngineWith(c.production ? ContentPolicy::production(kWebOrigin)
+                                   : ContentPolicy::development(kWebOrigin));
+        connections = 0;
+        auto image = load("import QtQuick\nImage { source: \"" + c.source.toUtf8() + "\" }");
         ASSERT_TRUE(image);
-        // Status 3 is Image.Error, 0 is Image.Null: either way nothing was loaded.
-        EXPECT_TRUE(waitUntil([&] { return image->property("status").toInt() != 2; }));
-        EXPECT_NE(image->property("status").toInt(), 1) << source.toStdString();
+        // Until it settles the image is loading (2); a load that went out can only settle once
+        // the server answered, so a refused one settles with no connection behind it.
+        ASSERT_TRUE(waitUntil([&] { return image->property("status").toInt() != 2; }));
+        EXPECT_EQ(connections, c.connections);
+        if (c.connections > 0) {
+            EXPECT_EQ(image->property("status").toInt(), 1); // Image.Ready
+            EXPECT_EQ(image->property("sourceSize").toSize(), kServedSize);
+        } else {
+            EXPECT_NE(image->property("status").toInt(), 1);
+        }
     }
 }
 
 TEST_F(PolicyEngineTest, ServesOwnAssetsToImages)
 {
+    useEngineWith(ContentPolicy::production(kWebOrigin));
     auto image = load("import QtQuick\nImage { source: \"asset:/icons/32x32.png\" }");
     ASSERT_TRUE(image);
     EXPECT_TRUE(waitUntil([&] { return image->property("status").toInt() == 1; }));
@@ -137,8 +226,8 @@ TEST_F(PolicyEngineTest, ServesOwnAssetsToImages)
 
 TEST_F(PolicyEngineTest, RefusesRemoteQmlWithoutTouchingTheNetwork)
 {
-    const QByteArray url =
-        "http://127.0.0.1:" + QByteArray::number(server.serverPort()) + "/Evil.qml";
+    useEngineWith(ContentPolicy::development(kWebOrigin));
+    const QByteArray url = loopbackUrl(QStringLiteral("Evil.qml")).toUtf8();
     auto loader = load("import QtQuick\nLoader { source: \"" + url + "\" }");
     ASSERT_TRUE(loader);
     QCoreApplication::processEvents();

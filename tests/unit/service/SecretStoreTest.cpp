@@ -1,30 +1,121 @@
 #include "service/SecretStore.h"
 
 #include "service/Session.h"
+#include "service/records/UserRecords.h"
+#include "views/AppContext.h"
 
+#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
+using namespace parlino;
 using namespace parlino::service;
+
+namespace {
+
+// The keychain in memory, with every write and removal written down, so a test sees each state
+// the stored session went through and under which keys.
+class RecordingSecretStore final : public SecretStore
+{
+public:
+    std::optional<QByteArray> read(const QString& key) override { return m_values.read(key); }
+    void write(const QString& key, const QByteArray& value) override
+    {
+        writes.emplace_back(key, value);
+        m_values.write(key, value);
+    }
+    void remove(const QString& key) override
+    {
+        removals << key;
+        m_values.remove(key);
+    }
+
+    std::vector<std::pair<QString, QByteArray>> writes;
+    QStringList removals;
+
+private:
+    MemorySecretStore m_values;
+};
+
+struct Expected
+{
+    const char* accessToken;
+    const char* refreshToken;
+    const char* userId;
+    const char* displayName;
+};
+
+// One keychain entry under the session key that holds both tokens and the user.
+void expectWholeRecord(const std::pair<QString, QByteArray>& write, const Expected& expected)
+{
+    EXPECT_EQ(write.first, QLatin1String(Session::kSecretKey));
+    const QJsonObject record = QJsonDocument::fromJson(write.second).object();
+    EXPECT_EQ(record.value("accessToken").toString().trimmed(), QLatin1String(expected.accessToken))
+        << write.second.constData();
+    EXPECT_EQ(record.value("refreshToken").toString(), QLatin1String(expected.refreshToken))
+        << write.second.constData();
+    const QJsonObject user = record.value("user").toObject();
+    EXPECT_EQ(user.value("id").toString(), QLatin1String(expected.userId))
+        << write.second.constData();
+    EXPECT_EQ(user.value("displayName").toString(), QLatin1String(expected.displayName))
+        << write.second.constData();
+}
+
+} // namespace
 
 TEST(SessionStorage, KeepsTokensAndUserAsOneRecordInTheSecretStore)
 {
-    MemorySecretStore secrets;
+    RecordingSecretStore secrets;
     QNetworkAccessManager network;
     Session session(secrets, network);
     EXPECT_FALSE(session.accessToken());
 
-    session.saveSession({" access ", "refresh", QJsonObject{{"id", "u1"}}});
+    session.saveSession({" access ", "refresh", QJsonObject{{"id", "u1"}, {"displayName", "Ada"}}});
     EXPECT_EQ(session.accessToken(), QStringLiteral("access")); // trimmed
     EXPECT_EQ(session.refreshToken(), QStringLiteral("refresh"));
     EXPECT_EQ(session.storedUser()->value("id").toString(), QStringLiteral("u1"));
-    const QByteArray raw = *secrets.read(Session::kSecretKey);
-    EXPECT_TRUE(raw.contains("refresh"));
+    ASSERT_EQ(secrets.writes.size(), 1u);
+    expectWholeRecord(secrets.writes.front(), {"access", "refresh", "u1", "Ada"});
 
     session.clearSession();
+    EXPECT_EQ(secrets.removals, QStringList{QLatin1String(Session::kSecretKey)});
     EXPECT_FALSE(session.accessToken());
     EXPECT_FALSE(session.refreshToken());
     EXPECT_FALSE(session.storedUser());
+}
+
+TEST(SessionStorage, EveryPartialWriteKeepsTheOtherHalfOfTheRecord)
+{
+    // The signed-in state writes the tokens and the user separately; each write must still store
+    // the whole record, so no moment leaves one session's tokens beside another's user.
+    RecordingSecretStore secrets;
+    views::AppContext context(secrets);
+    CurrentUser ada;
+    ada.id = QStringLiteral("u1");
+    ada.username = QStringLiteral("ada");
+    ada.displayName = QStringLiteral("Ada");
+    context.auth().setAuth(ada, QStringLiteral("access-1"), QStringLiteral("refresh-1"));
+    ASSERT_FALSE(secrets.writes.empty());
+    expectWholeRecord(secrets.writes.back(), {"access-1", "refresh-1", "u1", "Ada"});
+
+    // New tokens for the same user: the tokens' write keeps the stored user.
+    secrets.writes.clear();
+    context.auth().setAuth(ada, QStringLiteral("access-2"), QStringLiteral("refresh-2"));
+    ASSERT_FALSE(secrets.writes.empty());
+    for (const auto& write : secrets.writes)
+        expectWholeRecord(write, {"access-2", "refresh-2", "u1", "Ada"});
+
+    // A changed user: its write keeps the stored tokens.
+    secrets.writes.clear();
+    context.auth().updateUser(QJsonObject{{"displayName", "Ada L."}});
+    ASSERT_EQ(secrets.writes.size(), 1u);
+    expectWholeRecord(secrets.writes.front(), {"access-2", "refresh-2", "u1", "Ada L."});
+
+    EXPECT_TRUE(secrets.removals.isEmpty());
+    EXPECT_EQ(context.session().accessToken(), QStringLiteral("access-2"));
+    EXPECT_EQ(context.session().storedUser()->value("displayName").toString(), u"Ada L.");
 }
 
 TEST(SessionStorage, BlankOrCorruptRecordsGiveNoToken)

@@ -5,11 +5,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace parlino::state;
@@ -37,6 +42,31 @@ unsigned modeOf(const QString& path)
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return 0;
     return info.st_mode & 0777;
+}
+
+// A Unix socket bound at the path, left behind once closed: open() refuses it to everyone.
+bool bindSocket(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (std::size_t(name.size()) >= sizeof(address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
+bool isSocket(const QString& path)
+{
+    struct stat info
+    {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
 class LocalStorageFile : public testing::Test
@@ -132,16 +162,33 @@ TEST_F(LocalStorageFile, UnusableLocationKeepsValuesInMemory)
 
 TEST_F(LocalStorageFile, UnreadableFileIsNeverOverwritten)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
-    LocalStorage(path()).setItem(QStringLiteral("k"), QStringLiteral("v"));
-    const QByteArray before = readAll(path());
-    ::chmod(QFile::encodeName(path()).constData(), 0);
-    LocalStorage storage(path());
-    EXPECT_FALSE(storage.isPersistent());
-    storage.setItem(QStringLiteral("k"), QStringLiteral("other"));
-    ::chmod(QFile::encodeName(path()).constData(), 0600);
-    EXPECT_EQ(readAll(path()), before);
+    // Things at the file's place that no user, root included, can open for reading. A socket
+    // is what a rename would silently replace; a folder is what a write would fail on.
+    struct Case
+    {
+        const char* what;
+        std::function<bool(const QString&)> make;
+        std::function<bool(const QString&)> stillThere;
+    };
+    const Case cases[] = {
+        {"socket", bindSocket, isSocket},
+        {"folder", [](const QString& p) { return QDir().mkpath(p); },
+         [](const QString& p) { return QFileInfo(p).isDir(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir().mkpath(m_dir.filePath(QStringLiteral("data"))));
+        ASSERT_TRUE(c.make(path()));
+        LocalStorage storage(path());
+        EXPECT_FALSE(storage.isPersistent());
+        // Kept for the session, never written over the thing that could not be read.
+        EXPECT_TRUE(storage.setItem(QStringLiteral("k"), QStringLiteral("other")));
+        EXPECT_EQ(storage.getItem(QStringLiteral("k")), QStringLiteral("other"));
+        storage.removeItem(QStringLiteral("k"));
+        EXPECT_TRUE(c.stillThere(path()));
+        EXPECT_FALSE(QFileInfo::exists(path() + QStringLiteral(".corrupt")));
+        ASSERT_TRUE(QDir(m_dir.filePath(QStringLiteral("data"))).removeRecursively());
+    }
 }
 
 TEST_F(LocalStorageFile, WriteFailureKeepsTheValueInMemoryAndSaysSo)
