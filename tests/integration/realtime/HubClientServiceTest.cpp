@@ -4,6 +4,7 @@
 #include "service/Endpoints.h"
 #include "service/SecretStore.h"
 #include "service/Session.h"
+#include "service/TokenExpiry.h"
 #include "state/RealtimeStore.h"
 
 #include <QCoro/QCoroTask>

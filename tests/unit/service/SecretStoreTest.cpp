@@ -2,7 +2,7 @@
 
 #include "service/Session.h"
 #include "service/records/UserRecords.h"
-#include "views/AppContext.h"
+#include "context/AppContext.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -91,25 +91,25 @@ TEST(SessionStorage, EveryPartialWriteKeepsTheOtherHalfOfTheRecord)
     // The signed-in state writes the tokens and the user separately; each write must still store
     // the whole record, so no moment leaves one session's tokens beside another's user.
     RecordingSecretStore secrets;
-    views::AppContext context(secrets);
+    parlino::context::AppContext context(secrets);
     CurrentUser ada;
     ada.id = QStringLiteral("u1");
     ada.username = QStringLiteral("ada");
     ada.displayName = QStringLiteral("Ada");
-    context.auth().setAuth(ada, QStringLiteral("access-1"), QStringLiteral("refresh-1"));
+    context.state().auth.setAuth(ada, QStringLiteral("access-1"), QStringLiteral("refresh-1"));
     ASSERT_FALSE(secrets.writes.empty());
     expectWholeRecord(secrets.writes.back(), {"access-1", "refresh-1", "u1", "Ada"});
 
     // New tokens for the same user: the tokens' write keeps the stored user.
     secrets.writes.clear();
-    context.auth().setAuth(ada, QStringLiteral("access-2"), QStringLiteral("refresh-2"));
+    context.state().auth.setAuth(ada, QStringLiteral("access-2"), QStringLiteral("refresh-2"));
     ASSERT_FALSE(secrets.writes.empty());
     for (const auto& write : secrets.writes)
         expectWholeRecord(write, {"access-2", "refresh-2", "u1", "Ada"});
 
     // A changed user: its write keeps the stored tokens.
     secrets.writes.clear();
-    context.auth().updateUser(QJsonObject{{"displayName", "Ada L."}});
+    context.state().auth.updateUser(QJsonObject{{"displayName", "Ada L."}});
     ASSERT_EQ(secrets.writes.size(), 1u);
     expectWholeRecord(secrets.writes.front(), {"access-2", "refresh-2", "u1", "Ada L."});
 
