@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcApi, "parlino.api")
 
@@ -32,6 +33,16 @@ ApiError errorFrom(int status, const QJsonValue& body)
     error.message = object.value(QStringLiteral("message")).toString();
     error.metadata = object.value(QStringLiteral("metadata")).toObject();
     return error;
+}
+
+// QUrl decodes "%2E" back into ".", so an id that the REST modules spelled out as dots would
+// still name this or the parent segment on the wire, and the service would read another path.
+bool hasDotSegment(const QUrl& url)
+{
+    const QStringList segments = url.path().split(QLatin1Char('/'));
+    return std::any_of(segments.begin(), segments.end(), [](const QString& segment) {
+        return segment == QLatin1String(".") || segment == QLatin1String("..");
+    });
 }
 } // namespace
 
@@ -65,6 +76,11 @@ QCoro::Task<Result<ApiResponse>> ApiClient::sendOnce(ApiRequest request, QByteAr
 {
     if (m_replies.closed())
         co_return ApiError::network(QStringLiteral("the interface was closed"));
+    QUrl url(Endpoints::apiBaseUrl() + request.path);
+    if (!request.query.isEmpty())
+        url.setQuery(request.query);
+    if (hasDotSegment(url))
+        co_return ApiError::client(QStringLiteral("a path segment made of dots cannot be sent"));
     // Request rule: a token with at least 45 s left, or none at all.
     const auto token = co_await m_session.getValidAccessToken({false, kMinValiditySeconds, false});
     if (m_replies.closed())
@@ -72,9 +88,6 @@ QCoro::Task<Result<ApiResponse>> ApiClient::sendOnce(ApiRequest request, QByteAr
     // Without any session (sign-in, registration) a 401 is the answer itself, not an expiry.
     const bool hadSession = token || m_session.accessToken();
 
-    QUrl url(Endpoints::apiBaseUrl() + request.path);
-    if (!request.query.isEmpty())
-        url.setQuery(request.query);
     QNetworkRequest networkRequest(url);
     networkRequest.setTransferTimeout(kRequestTimeoutMs);
     networkRequest.setRawHeader("Accept", "application/json");

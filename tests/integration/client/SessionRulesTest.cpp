@@ -281,5 +281,28 @@ TEST_F(SessionRulesTest, NoAnswerAtAllIsNoResponse)
     EXPECT_EQ(client->reloads, 0);
 }
 
+TEST_F(SessionRulesTest, IdsMadeOfDotsNeverReachAnotherPath)
+{
+    struct Case
+    {
+        QString serverId;
+        bool sent;
+    };
+    // "." and ".." would name the servers list or the API root; "..." is an ordinary (unknown) id.
+    const Case cases[] = {{".", false}, {"..", false}, {"...", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.serverId.toStdString());
+        clearRecorded();
+        const auto result = sync(serverApi::getChannels(client->api, c.serverId));
+        ASSERT_FALSE(result.ok());
+        EXPECT_FALSE(result.error().noResponse);
+        EXPECT_EQ(result.error().status != 0, c.sent);
+        const QJsonArray log = recorded();
+        EXPECT_EQ(log.size(), c.sent ? 1 : 0);
+        for (const QJsonValue& entry : log)
+            EXPECT_EQ(entry.toObject().value("path").toString(), "/api/servers/.../channels");
+    }
+}
+
 } // namespace
 } // namespace parlino::test
