@@ -22,11 +22,12 @@ realtime::HubClient::Wiring hubWiring(state::ServerStore& servers)
 
 state::AuthStorage authStorageOver(service::Session& session)
 {
-    // The tokens and the user record are one keychain record (see Session); each write keeps the
-    // other half of the record as it is.
+    // The tokens and the user record are one keychain record (see Session); a user write keeps
+    // the tokens as they are.
     state::AuthStorage storage;
-    storage.writeTokens = [&session](const QString& access, const QString& refresh) {
-        session.saveSession({access, refresh, session.storedUser().value_or(QJsonObject())});
+    storage.writeSession = [&session](const QString& access, const QString& refresh,
+                                      const QString& userJson) {
+        session.saveSession({access, refresh, QJsonDocument::fromJson(userJson.toUtf8()).object()});
     };
     storage.writeUser = [&session](const QString& userJson) {
         const QJsonObject user = QJsonDocument::fromJson(userJson.toUtf8()).object();
@@ -85,11 +86,9 @@ AppContext::AppContext(service::SecretStore& secrets, QObject* parent)
         if (restartInterface)
             restartInterface();
     };
-    // A refresh stores a new session record; the signed-in state follows it.
-    connect(&m_session, &service::Session::sessionSaved, this, [this] {
-        if (!m_auth.isAuthenticated())
-            m_auth.initFromStorage();
-    });
+    // A refresh stores a new session record; the signed-in user follows it.
+    connect(&m_session, &service::Session::sessionSaved, &m_auth,
+            &state::AuthStore::adoptStoredSession);
     connect(&m_auth, &state::AuthStore::isAuthenticatedChanged, this,
             &AppContext::authenticatedChanged);
     m_auth.initFromStorage();
