@@ -9,6 +9,7 @@ AbstractButton {
     required property string notificationId
     required property bool unread
     required property string createdAt
+    required property string timeLabel
     required property string kindLabel
     required property string kindIcon
     required property string headline
@@ -95,7 +96,7 @@ AbstractButton {
                 Text {
                     objectName: "notificationTime"
                     anchors.verticalCenter: parent.verticalCenter
-                    text: I18n.formatRelativeTime(entry.createdAt, I18n.locale)
+                    text: entry.timeLabel
                     color: Theme.textFaint
                     font.pixelSize: Theme.fontSmall
                 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QString>
 
 namespace parlino::service {
@@ -8,8 +9,9 @@ class ApiClient;
 
 namespace parlino::actions {
 
-// Tells the service that one notification was read, without waiting; a failure changes nothing
-// because the local store is already read and the next count snapshot corrects the counters.
-void markNotificationReadInBackground(service::ApiClient& api, const QString& notificationId);
+// Tells the service that one notification was read. Callers need not wait: the task runs on when
+// its handle is dropped. A failure changes nothing, not even the session, because the local store
+// is already read and the next count snapshot corrects the counters.
+QCoro::Task<> markNotificationReadInBackground(service::ApiClient& api, QString notificationId);
 
 } // namespace parlino::actions

@@ -33,7 +33,8 @@ QCoro::Task<std::optional<service::FriendsOverview>> RestEventReads::friendsOver
     QPointer<service::ApiClient> api = m_api;
     if (!api)
         co_return std::nullopt;
-    co_return valueOrLog(co_await service::friendsApi::getOverview(*api), "friends overview");
+    co_return valueOrLog(co_await service::friendsApi::getOverview(api->background()),
+                         "friends overview");
 }
 
 QCoro::Task<std::optional<service::ConversationSummary>>
@@ -42,8 +43,9 @@ RestEventReads::conversationSummary(QString conversationId)
     QPointer<service::ApiClient> api = m_api;
     if (!api)
         co_return std::nullopt;
-    co_return valueOrLog(co_await service::conversationApi::getConversation(*api, conversationId),
-                         "conversation summary");
+    co_return valueOrLog(
+        co_await service::conversationApi::getConversation(api->background(), conversationId),
+        "conversation summary");
 }
 
 QCoro::Task<std::optional<QList<service::Channel>>>
@@ -52,13 +54,14 @@ RestEventReads::loadServerSnapshot(QString serverId)
     QPointer<service::ApiClient> api = m_api;
     if (!api)
         co_return std::nullopt;
-    co_return valueOrLog(co_await actions::loadServerSnapshot(*api, serverId, m_targets), "server");
+    co_return valueOrLog(
+        co_await actions::loadServerSnapshot(api->background(), serverId, m_targets), "server");
 }
 
 void RestEventReads::markNotificationRead(const QString& notificationId)
 {
     if (m_api)
-        markNotificationReadInBackground(*m_api, notificationId);
+        markNotificationReadInBackground(*m_api, notificationId); // runs on by itself
 }
 
 } // namespace parlino::actions

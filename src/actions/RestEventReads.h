@@ -7,7 +7,8 @@ namespace parlino::actions {
 
 using realtime::EventReads;
 
-// The event reads through the shared authenticated client.
+// The event reads through the shared client's background rules: a read that fails, even for want
+// of a session, leaves the stores alone and never signs the user out.
 class RestEventReads : public EventReads
 {
 public:

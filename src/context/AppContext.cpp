@@ -23,11 +23,13 @@ realtime::HubClient::Wiring hubWiring(state::ServerStore& servers)
 
 state::AuthStorage authStorageOver(service::Session& session)
 {
-    // The tokens and the user record are one keychain record (see Session); each write keeps the
-    // other half of the record as it is.
+    // The tokens and the user record are one keychain record (see Session); a user write keeps
+    // the tokens as they are.
     state::AuthStorage storage;
-    storage.writeTokens = [&session](const QString& access, const QString& refresh) {
-        session.saveSession({access, refresh, session.storedUser().value_or(QJsonObject())});
+    storage.writeSession = [&session](const QString& access, const QString& refresh,
+                                      const QString& userJson) {
+        session.saveSession(
+            {access, refresh, QJsonDocument::fromJson(userJson.toUtf8()).object()});
     };
     storage.writeUser = [&session](const QString& userJson) {
         const QJsonObject user = QJsonDocument::fromJson(userJson.toUtf8()).object();
@@ -127,11 +129,9 @@ void AppContext::wireHub()
         if (m_desktop.restartInterface)
             m_desktop.restartInterface();
     };
-    // A refresh stores a new session record; the signed-in state follows it.
-    connect(&m_session, &service::Session::sessionSaved, this, [this] {
-        if (!m_state.auth.isAuthenticated())
-            m_state.auth.initFromStorage();
-    });
+    // A refresh stores a new session record; the signed-in user follows it.
+    connect(&m_session, &service::Session::sessionSaved, &m_state.auth,
+            &state::AuthStore::adoptStoredSession);
 }
 
 void AppContext::wireSignOut()

@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcApi, "parlino.api")
 
@@ -33,12 +34,30 @@ ApiError errorFrom(int status, const QJsonValue& body)
     error.metadata = object.value(QStringLiteral("metadata")).toObject();
     return error;
 }
+
+// QUrl decodes "%2E" back into ".", so an id that the REST modules spelled out as dots would
+// still name this or the parent segment on the wire, and the service would read another path.
+bool hasDotSegment(const QUrl& url)
+{
+    const QStringList segments = url.path().split(QLatin1Char('/'));
+    return std::any_of(segments.begin(), segments.end(), [](const QString& segment) {
+        return segment == QLatin1String(".") || segment == QLatin1String("..");
+    });
+}
 } // namespace
 
 ApiClient::ApiClient(Session& session, QNetworkAccessManager& network, QObject* parent)
     : QObject(parent)
     , m_session(session)
     , m_network(network)
+{}
+
+ApiClient::ApiClient(Session& session, QNetworkAccessManager& network, double backgroundMinValidity,
+                     QObject* parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_network(network)
+    , m_backgroundMinValidity(backgroundMinValidity)
 {}
 
 ApiClient::~ApiClient()
@@ -49,6 +68,21 @@ ApiClient::~ApiClient()
 void ApiClient::close()
 {
     m_replies.close();
+    for (ApiClient* client : std::as_const(m_background))
+        client->close();
+}
+
+ApiClient& ApiClient::background(double minValiditySeconds)
+{
+    for (ApiClient* client : std::as_const(m_background)) {
+        if (client->m_backgroundMinValidity == minValiditySeconds)
+            return *client;
+    }
+    auto* client = new ApiClient(m_session, m_network, minValiditySeconds, this);
+    if (m_replies.closed())
+        client->close();
+    m_background.append(client);
+    return *client;
 }
 
 // GCC 12 destroys a temporary argument of a coroutine call inside co_await twice (a use after
@@ -65,16 +99,23 @@ QCoro::Task<Result<ApiResponse>> ApiClient::sendOnce(ApiRequest request, QByteAr
 {
     if (m_replies.closed())
         co_return ApiError::network(QStringLiteral("the interface was closed"));
-    // Request rule: a token with at least 45 s left, or none at all.
-    const auto token = co_await m_session.getValidAccessToken({false, kMinValiditySeconds, false});
-    if (m_replies.closed())
-        co_return ApiError::network(QStringLiteral("the interface was closed"));
-    // Without any session (sign-in, registration) a 401 is the answer itself, not an expiry.
-    const bool hadSession = token || m_session.accessToken();
-
     QUrl url(Endpoints::apiBaseUrl() + request.path);
     if (!request.query.isEmpty())
         url.setQuery(request.query);
+    if (hasDotSegment(url))
+        co_return ApiError::client(QStringLiteral("a path segment made of dots cannot be sent"));
+    const bool background = m_backgroundMinValidity.has_value();
+    // Request rule: a token with at least 45 s left, or none at all. A background call needs a
+    // token and sends nothing without one.
+    const auto token = co_await m_session.getValidAccessToken(
+        {false, background ? *m_backgroundMinValidity : kMinValiditySeconds, false});
+    if (m_replies.closed())
+        co_return ApiError::network(QStringLiteral("the interface was closed"));
+    if (background && !token)
+        co_return ApiError::client(QStringLiteral("no session to send a background call with"));
+    // Without any session (sign-in, registration) a 401 is the answer itself, not an expiry.
+    const bool hadSession = token || m_session.accessToken();
+
     QNetworkRequest networkRequest(url);
     networkRequest.setTransferTimeout(kRequestTimeoutMs);
     networkRequest.setRawHeader("Accept", "application/json");
@@ -129,6 +170,15 @@ QCoro::Task<Result<ApiResponse>> ApiClient::sendOnce(ApiRequest request, QByteAr
     if (status == 401 && hadSession && !request.retried &&
         !request.path.contains(QLatin1String("/auth/refresh"))) {
         request.retried = true;
+        if (background) {
+            // A forced renewal; without one the 401 is the answer, and the session stays.
+            const auto renewed = co_await m_session.getValidAccessToken({true, 0, true});
+            if (m_replies.closed())
+                co_return ApiError::network(QStringLiteral("the interface was closed"));
+            if (!renewed)
+                co_return error;
+            co_return co_await sendOnce(std::move(request), boundary, multipart);
+        }
         const auto renewed = co_await m_session.refreshSession(true);
         // A refresh cut short by closing says nothing about the session; it stays stored.
         if (m_replies.closed())
@@ -139,7 +189,7 @@ QCoro::Task<Result<ApiResponse>> ApiClient::sendOnce(ApiRequest request, QByteAr
         error.signedOut = true;
         co_return error;
     }
-    if (isPlatformWideRestriction(error)) {
+    if (!background && isPlatformWideRestriction(error)) {
         m_session.forceSignOut();
         error.signedOut = true;
     }

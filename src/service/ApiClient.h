@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QJsonValue>
+#include <QList>
 #include <QObject>
 #include <QUrlQuery>
 #include <optional>
@@ -42,8 +43,15 @@ public:
     ~ApiClient() override;
 
     // Ends every request in flight as a network failure and refuses new ones, so no coroutine
-    // stays suspended on a reply once the interface that owns this client is dropped.
+    // stays suspended on a reply once the interface that owns this client is dropped. The
+    // background clients close with it.
     void close();
+
+    // The client for calls that only keep the client or the service up to date (re-reads after
+    // hub events, read marks), with the rules of Session::authorizedFetch: nothing is sent
+    // without a stored token, the token must have minValiditySeconds left, a 401 is sent once
+    // more after a forced renewal, and a failure stays a failure: it never signs the user out.
+    ApiClient& background(double minValiditySeconds = 60);
 
     QCoro::Task<Result<ApiResponse>> send(ApiRequest request);
 
@@ -60,12 +68,17 @@ public:
     static constexpr double kMinValiditySeconds = 45;
 
 private:
+    ApiClient(Session& session, QNetworkAccessManager& network, double backgroundMinValidity,
+              QObject* parent);
     QCoro::Task<Result<ApiResponse>> sendOnce(ApiRequest request, QByteArray multipartBoundary,
                                               QByteArray multipartBody);
 
     Session& m_session;
     QNetworkAccessManager& m_network;
     ReplyTracker m_replies;
+    // Set on a background client: the validity its token needs.
+    std::optional<double> m_backgroundMinValidity;
+    QList<ApiClient*> m_background; // children
 };
 
 } // namespace parlino::service

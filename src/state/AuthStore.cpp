@@ -32,6 +32,15 @@ QString compactJson(const CurrentUser& user)
     return QString::fromUtf8(QJsonDocument(user.toJson()).toJson(QJsonDocument::Compact));
 }
 
+// A stored user record, with the defaults of the record reader and no status read as offline.
+CurrentUser storedUser(const QJsonObject& record)
+{
+    CurrentUser user = CurrentUser::fromJson(record);
+    if (user.status.isEmpty())
+        user.status = QStringLiteral("offline");
+    return user;
+}
+
 } // namespace
 
 std::optional<QString> storedUserId(const std::optional<QString>& storedUserText)
@@ -70,10 +79,8 @@ void AuthStore::install(const std::optional<CurrentUser>& user, bool authenticat
 void AuthStore::setAuth(const CurrentUser& user, const QString& accessToken,
                         const QString& refreshToken)
 {
-    if (m_storage.writeTokens)
-        m_storage.writeTokens(accessToken, refreshToken);
-    if (m_storage.writeUser)
-        m_storage.writeUser(compactJson(user));
+    if (m_storage.writeSession)
+        m_storage.writeSession(accessToken, refreshToken, compactJson(user));
     install(user, true);
 }
 
@@ -153,10 +160,14 @@ void AuthStore::initFromStorage()
     const bool hasToken = m_storage.hasAccessToken && m_storage.hasAccessToken();
     if (!stored || !hasToken)
         return;
-    CurrentUser user = CurrentUser::fromJson(*stored);
-    if (user.status.isEmpty())
-        user.status = QStringLiteral("offline");
-    install(user, true);
+    install(storedUser(*stored), true);
+}
+
+void AuthStore::adoptStoredSession(const QJsonObject& user)
+{
+    if (user.isEmpty())
+        return;
+    install(storedUser(user), true);
 }
 
 } // namespace parlino::state

@@ -27,11 +27,13 @@ class WorkspaceStore;
 // object, or names no id.
 std::optional<QString> storedUserId(const std::optional<QString>& storedUserText);
 
-// Where the session is kept. Tokens go to their own writer so that they can live in the OS
-// keychain while the user record stays in plain local storage.
+// Where the session is kept. A sign-in writes tokens and user in one go, so that no reader ever
+// finds the tokens of one session beside the user of another; a profile change rewrites the user.
 struct AuthStorage
 {
-    std::function<void(const QString& accessToken, const QString& refreshToken)> writeTokens;
+    std::function<void(const QString& accessToken, const QString& refreshToken,
+                       const QString& userJson)>
+        writeSession;
     std::function<void(const QString& userJson)> writeUser;
     std::function<std::optional<QString>()> readUser;
     std::function<bool()> hasAccessToken;
@@ -83,6 +85,9 @@ public:
     // A second call while one runs waits for the first instead of starting again.
     QCoro::Task<> logout();
     void initFromStorage();
+    // A session record that was stored elsewhere (a token refresh answers the user with the
+    // tokens): its user becomes the signed-in user. A record without a user changes nothing.
+    void adoptStoredSession(const QJsonObject& user);
 
 signals:
     void userChanged();

@@ -8,6 +8,7 @@
 #include "state/FriendsStore.h"
 #include "state/MessageStore.h"
 #include "state/ServerStore.h"
+#include "state/settings/Presence.h"
 
 namespace parlino::realtime {
 namespace {
@@ -15,33 +16,28 @@ namespace {
 const QLatin1String kUserId("userId");
 const QLatin1String kStatus("status");
 
-// Statuses outside the four would draw as nothing known; such events are dropped.
-std::optional<QString> presenceStatus(const EventPayload& p)
+// A status the client does not know (a newer service's, or none) shows as offline rather than
+// leaving the last known one in place.
+QString presenceStatus(const EventPayload& p)
 {
-    static const QStringList kStatuses{QStringLiteral("online"), QStringLiteral("idle"),
-                                       QStringLiteral("dnd"), QStringLiteral("offline")};
-    const auto status = p.text(kStatus);
-    if (status && kStatuses.contains(*status))
-        return status;
-    return std::nullopt;
+    return state::normalizePresence(p.text(kStatus).value_or(QString()));
 }
 
 void onPresenceChanged(HubEventRouter& router, const EventPayload& p)
 {
     const auto userId = p.text(kUserId);
-    const auto status = presenceStatus(p);
-    if (userId && status)
-        router.context().servers.updateMemberStatus(*userId, *status);
+    if (userId)
+        router.context().servers.updateMemberStatus(*userId, presenceStatus(p));
 }
 
 void onFriendPresenceChanged(HubEventRouter& router, const EventPayload& p)
 {
     const auto userId = p.text(kUserId);
-    const auto status = presenceStatus(p);
-    if (!userId || !status)
+    if (!userId)
         return;
-    router.context().friends.updateFriendStatus(*userId, *status);
-    router.context().servers.updateMemberStatus(*userId, *status);
+    const QString status = presenceStatus(p);
+    router.context().friends.updateFriendStatus(*userId, status);
+    router.context().servers.updateMemberStatus(*userId, status);
 }
 
 void onUserProfileUpdated(HubEventRouter& router, const EventPayload& p)

@@ -15,6 +15,10 @@ namespace rest {
 
 QString segment(const QString& value)
 {
+    // Dots are unreserved, so percent-encoding leaves them alone; spelled out, "." and ".." no
+    // longer stand for this or the parent segment.
+    if (value == QLatin1String(".") || value == QLatin1String(".."))
+        return QStringLiteral("%2E").repeated(value.size());
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 

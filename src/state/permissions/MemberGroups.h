@@ -24,6 +24,6 @@ bool countsAsOffline(const QString& status);
 
 QList<MemberGroup> groupMembers(const QList<Member>& members, const QList<Role>& roles,
                                 const Translate& translate,
-                                const TextCompare& compare = localeTextCompare());
+                                const TextCompare& compare = displayTextCompare());
 
 } // namespace parlino::state

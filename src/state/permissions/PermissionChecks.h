@@ -36,7 +36,7 @@ bool canEditRole(const Server* server, const QString& userId, const Member* acto
 // The non-default roles the user may assign, in rank order.
 QList<Role> assignableRoles(const Server* server, const QString& userId, const Member* actor,
                             const QList<Role>& roles,
-                            const TextCompare& compare = localeTextCompare());
+                            const TextCompare& compare = displayTextCompare());
 bool canEditMemberRoles(const Server* server, const QString& userId, const Member* actor,
                         const Member& target, const QList<Role>& roles);
 

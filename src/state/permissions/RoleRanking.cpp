@@ -1,8 +1,8 @@
 #include "state/permissions/RoleRanking.h"
 
-#include <QCollator>
+#include "i18n/TextCompare.h"
+
 #include <algorithm>
-#include <memory>
 
 namespace parlino::state {
 
@@ -27,12 +27,11 @@ std::optional<Role> topOf(const QList<Role>& ranked)
 }
 } // namespace
 
-TextCompare localeTextCompare(const QLocale& locale)
+TextCompare displayTextCompare(std::optional<i18n::Language> language)
 {
-    auto collator = std::make_shared<QCollator>(locale);
-    collator->setCaseSensitivity(Qt::CaseInsensitive);
-    collator->setNumericMode(true);
-    return [collator](const QString& a, const QString& b) { return collator->compare(a, b); };
+    // Taken once: a sort compares many pairs, all in the same language.
+    const i18n::Language shown = language.value_or(i18n::currentLocale());
+    return [shown](const QString& a, const QString& b) { return i18n::compareText(a, b, shown); };
 }
 
 QList<Role> sortRoles(QList<Role> roles, const TextCompare& compare)

@@ -1,5 +1,6 @@
 #include "views/notifications/NotificationListModel.h"
 
+#include "i18n/RelativeTime.h"
 #include "state/ServerStore.h"
 #include "state/notifications/NotificationStore.h"
 
@@ -8,9 +9,12 @@ namespace parlino::views {
 using state::NotificationStore;
 
 NotificationListModel::NotificationListModel(QObject* parent)
-    : QAbstractListModel(parent)
+    : KeyedRowsModel(parent)
     , m_language(i18n::currentLocale())
-{}
+{
+    m_timeRefresh.setInterval(kTimeRefresh);
+    connect(&m_timeRefresh, &QTimer::timeout, this, &NotificationListModel::refreshTimes);
+}
 
 void NotificationListModel::setSources(state::NotificationStore* store, state::ServerStore* servers)
 {
@@ -38,6 +42,34 @@ void NotificationListModel::setLanguage(i18n::Language language)
         return;
     m_language = language;
     rebuild();
+    refreshTimes();
+}
+
+void NotificationListModel::setClock(std::function<QDateTime()> clock)
+{
+    m_clock = std::move(clock);
+    refreshTimes();
+}
+
+void NotificationListModel::setLiveTimes(bool live)
+{
+    if (live == liveTimes())
+        return;
+    if (live) {
+        // The times shown were last brought up to date when the center was open before.
+        refreshTimes();
+        m_timeRefresh.start();
+    } else {
+        m_timeRefresh.stop();
+    }
+    emit liveTimesChanged();
+}
+
+void NotificationListModel::refreshTimes()
+{
+    if (m_rows.isEmpty())
+        return;
+    emit dataChanged(index(0), index(count() - 1), {TimeLabelRole});
 }
 
 NameLookup NotificationListModel::names() const
@@ -64,15 +96,14 @@ NameLookup NotificationListModel::names() const
 void NotificationListModel::rebuild()
 {
     const int before = count();
-    beginResetModel();
-    m_rows.clear();
+    QList<Row> rows;
     if (m_store) {
         const NameLookup lookup = names();
         for (const state::ClientNotification& n : m_store->notifications())
-            m_rows.append(Row{n.id, n.type, !n.isRead, n.createdAt,
-                              notificationTexts(n, m_language, lookup)});
+            rows.append(Row{n.id, n.type, !n.isRead, n.createdAt,
+                            notificationTexts(n, m_language, lookup)});
     }
-    endResetModel();
+    syncRows(m_rows, rows, [](const Row& row) { return row.id; });
     if (count() != before)
         emit countChanged();
 }
@@ -114,6 +145,9 @@ QVariant NotificationListModel::data(const QModelIndex& index, int role) const
         return row.texts.avatarUrl;
     case AvatarInitialRole:
         return row.texts.avatarInitial;
+    case TimeLabelRole:
+        return i18n::formatRelativeTime(row.createdAt, m_language,
+                                        m_clock ? m_clock() : QDateTime::currentDateTimeUtc());
     default:
         return {};
     }
@@ -135,6 +169,7 @@ QHash<int, QByteArray> NotificationListModel::roleNames() const
         {ContextLineRole, "contextLine"},
         {AvatarUrlRole, "avatarUrl"},
         {AvatarInitialRole, "avatarInitial"},
+        {TimeLabelRole, "timeLabel"},
     };
 }
 

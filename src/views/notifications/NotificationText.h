@@ -33,6 +33,8 @@ struct NotificationTexts
     QString contextLine;  // place label, then " • #" and the channel label when there is one
     QString avatarUrl;    // empty when the actor has no picture
     QString avatarInitial;
+
+    friend bool operator==(const NotificationTexts&, const NotificationTexts&) = default;
 };
 
 // Fixed Turkish texts that do not follow the display language.

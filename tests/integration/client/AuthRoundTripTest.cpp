@@ -4,6 +4,7 @@
 #include "ClientHarness.h"
 #include "service/rest/AuthApi.h"
 #include "service/rest/LegalApi.h"
+#include "context/AppContext.h"
 
 #include <QJsonObject>
 
@@ -90,6 +91,42 @@ TEST_F(AuthRoundTripTest, RegisterSignInRefreshAndHandOff)
     const auto servers = sync(client.api.get("/servers"));
     ASSERT_TRUE(servers.ok());
     EXPECT_TRUE(servers.value().body.toArray().isEmpty());
+}
+
+// The keychain as the interface uses it, counting the records written to it.
+class CountingSecrets : public MemorySecretStore
+{
+public:
+    void write(const QString& key, const QByteArray& value) override
+    {
+        ++writes;
+        MemorySecretStore::write(key, value);
+    }
+    int writes = 0;
+};
+
+TEST_F(AuthRoundTripTest, SignedInUserFollowsTheStoredSession)
+{
+    CountingSecrets secrets;
+    context::AppContext app(secrets);
+    const SessionResponse login =
+        PARLINO_OK(sync(authApi::login(app.api(), "demo", service->demoPassword())));
+    CurrentUser local = login.user;
+    local.displayName = QStringLiteral("Shown Before The Refresh");
+
+    app.state().auth.setAuth(local, login.accessToken, login.refreshToken);
+    EXPECT_EQ(secrets.writes, 1) << "a sign-in stores one session record";
+    EXPECT_TRUE(app.authenticated());
+    EXPECT_EQ(app.state().auth.user(), local);
+    EXPECT_EQ(app.session().storedUser(), local.toJson());
+
+    const auto renewed = sync(app.session().refreshSession());
+    ASSERT_TRUE(renewed);
+    EXPECT_EQ(secrets.writes, 2);
+    EXPECT_EQ(app.state().auth.user(), CurrentUser::fromJson(renewed->user))
+        << "the refresh answers the user, and the signed-in user is that one";
+    EXPECT_EQ(app.state().auth.user()->displayName, login.user.displayName);
+    EXPECT_EQ(app.session().accessToken(), renewed->accessToken);
 }
 
 } // namespace

@@ -4,9 +4,14 @@
 
 #include "ClientHarness.h"
 #include "TestUtil.h"
+#include "realtime/events/RestEventReads.h"
+#include "realtime/notifications/BackgroundMarkRead.h"
 #include "service/Endpoints.h"
 #include "service/rest/AuthApi.h"
+#include "service/rest/ConversationApi.h"
 #include "service/rest/ServerApi.h"
+#include "state/ReadStateStore.h"
+#include "state/ServerStore.h"
 
 #include <QJsonObject>
 
@@ -279,6 +284,129 @@ TEST_F(SessionRulesTest, NoAnswerAtAllIsNoResponse)
     settle();
     EXPECT_TRUE(client->session.accessToken().has_value()) << "a network failure keeps the session";
     EXPECT_EQ(client->reloads, 0);
+}
+
+TEST_F(SessionRulesTest, IdsMadeOfDotsNeverReachAnotherPath)
+{
+    struct Case
+    {
+        QString serverId;
+        bool sent;
+    };
+    // "." and ".." would name the servers list or the API root; "..." is an ordinary (unknown) id.
+    const Case cases[] = {{".", false}, {"..", false}, {"...", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.serverId.toStdString());
+        clearRecorded();
+        const auto result = sync(serverApi::getChannels(client->api, c.serverId));
+        ASSERT_FALSE(result.ok());
+        EXPECT_FALSE(result.error().noResponse);
+        EXPECT_EQ(result.error().status != 0, c.sent);
+        const QJsonArray log = recorded();
+        EXPECT_EQ(log.size(), c.sent ? 1 : 0);
+        for (const QJsonValue& entry : log)
+            EXPECT_EQ(entry.toObject().value("path").toString(), "/api/servers/.../channels");
+    }
+}
+
+TEST_F(SessionRulesTest, BackgroundCallsRetryOnceAndNeverSignOut)
+{
+    const QList<Server> servers = PARLINO_OK(sync(serverApi::getAll(client->api)));
+    const QList<ConversationSummary> conversations =
+        PARLINO_OK(sync(conversationApi::getAll(client->api)));
+    ASSERT_FALSE(servers.isEmpty());
+    ASSERT_FALSE(conversations.isEmpty());
+    const QString serverId = servers.first().id;
+    const QString conversationId = conversations.first().id;
+
+    // Each call answers whether it got what it asked for.
+    struct Call
+    {
+        const char* name;
+        std::function<QCoro::Task<bool>(realtime::RestEventReads&, ApiClient&)> run;
+        QByteArray method;
+        QString path; // the request that meets the expired token
+    };
+    const Call calls[] = {
+        {"friends overview re-read",
+         [](realtime::RestEventReads& reads, ApiClient&) -> QCoro::Task<bool> {
+             co_return (co_await reads.friendsOverview()).has_value();
+         },
+         "GET", "/friends"},
+        {"conversation re-read",
+         [conversationId](realtime::RestEventReads& reads, ApiClient&) -> QCoro::Task<bool> {
+             const QString id = conversationId;
+             co_return (co_await reads.conversationSummary(id)).has_value();
+         },
+         "GET", "/conversations/" + conversationId},
+        {"server reload",
+         [serverId](realtime::RestEventReads& reads, ApiClient&) -> QCoro::Task<bool> {
+             const QString id = serverId;
+             co_return (co_await reads.loadServerSnapshot(id)).has_value();
+         },
+         "GET", "/servers/" + serverId},
+        {"mark read",
+         [](realtime::RestEventReads&, ApiClient& api) -> QCoro::Task<bool> {
+             const QString id = QStringLiteral("no-such-notification");
+             co_await realtime::markNotificationReadInBackground(api, id);
+             co_return true;
+         },
+         "POST", "/notifications/read"},
+    };
+    for (const bool refreshWorks : {true, false}) {
+        for (const Call& call : calls) {
+            SCOPED_TRACE(std::string(call.name) + (refreshWorks ? ", renewed" : ", not renewed"));
+            TestClient user;
+            const SessionResponse login = user.signIn("demo", service->demoPassword());
+            if (!refreshWorks)
+                user.session.saveSession({login.accessToken, "revoked", login.user.toJson()});
+            state::ServerStore serverStore;
+            state::ReadStateStore readState;
+            realtime::RestEventReads reads(user.api, {&serverStore, &readState, nullptr});
+            ASSERT_LT(service->control("POST", "/control/tokens/expire").status, 300);
+            clearRecorded();
+
+            const bool answered = sync(call.run(reads, user.api));
+            settle();
+            if (refreshWorks && QByteArray(call.method) == "GET")
+                EXPECT_TRUE(answered);
+            // Sent once more after a renewal; without one the 401 is the answer.
+            EXPECT_EQ(countRecorded(call.method, call.path), refreshWorks ? 2 : 1);
+            EXPECT_GE(countRecorded("POST", "/auth/refresh"), 1);
+            if (refreshWorks)
+                EXPECT_GE(user.realtimeRestarts, 1) << "a forced renewal restarts the hub";
+            else
+                EXPECT_EQ(user.realtimeRestarts, 0);
+            EXPECT_TRUE(user.session.accessToken().has_value());
+            EXPECT_EQ(user.reloads, 0);
+            EXPECT_EQ(user.realtimeStops, 0);
+        }
+    }
+}
+
+TEST_F(SessionRulesTest, BackgroundCallsNeedATokenAndEnoughOfItsLife)
+{
+    // A token 40 s from its end is enough for a read mark (30 s) but not for a re-read (60 s).
+    advanceClocks(*client, kTokenLifetime - 40);
+    const QString oldToken = *client->session.accessToken();
+    clearRecorded();
+    QCoro::waitFor(realtime::markNotificationReadInBackground(client->api, "no-such-notification"));
+    EXPECT_EQ(countRecorded("POST", "/notifications/read"), 1);
+    EXPECT_EQ(countRecorded("POST", "/auth/refresh"), 0);
+    EXPECT_EQ(*client->session.accessToken(), oldToken);
+
+    state::ServerStore serverStore;
+    state::ReadStateStore readState;
+    realtime::RestEventReads reads(client->api, {&serverStore, &readState, nullptr});
+    EXPECT_TRUE(sync(reads.friendsOverview()).has_value());
+    EXPECT_EQ(countRecorded("POST", "/auth/refresh"), 1);
+    EXPECT_NE(*client->session.accessToken(), oldToken);
+
+    client->session.clearSession();
+    clearRecorded();
+    EXPECT_FALSE(sync(reads.friendsOverview()).has_value());
+    QCoro::waitFor(realtime::markNotificationReadInBackground(client->api, "no-such-notification"));
+    EXPECT_TRUE(recorded().isEmpty()) << "nothing is sent without a session";
 }
 
 } // namespace

@@ -131,9 +131,10 @@ protected:
     QString ownId, adaId, adaToken, loungeId, generalId;
 
     std::optional<QString> storedUser;
-    state::AuthStore auth{state::AuthStorage{[](const QString&, const QString&) {},
-                                             [this](const QString& json) { storedUser = json; },
-                                             [this] { return storedUser; }, [] { return true; }}};
+    state::AuthStore auth{state::AuthStorage{
+        [this](const QString&, const QString&, const QString& json) { storedUser = json; },
+        [this](const QString& json) { storedUser = json; }, [this] { return storedUser; },
+        [] { return true; }}};
     service::MemorySecretStore secrets;
     QNetworkAccessManager network;
     service::Session session{secrets, network};

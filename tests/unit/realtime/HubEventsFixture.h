@@ -278,9 +278,10 @@ public:
     }
 
     std::optional<QString> storedUser;
-    state::AuthStore auth{state::AuthStorage{[](const QString&, const QString&) {},
-                                             [this](const QString& json) { storedUser = json; },
-                                             [this] { return storedUser; }, [] { return true; }}};
+    state::AuthStore auth{state::AuthStorage{
+        [this](const QString&, const QString&, const QString& json) { storedUser = json; },
+        [this](const QString& json) { storedUser = json; }, [this] { return storedUser; },
+        [] { return true; }}};
     state::MessageStore messages;
     state::ServerStore servers;
     state::ConversationStore conversations;

@@ -27,6 +27,12 @@ TEST(RestCodecTest, PathSegmentsCannotChangeThePath)
         {"a b", "a%20b"},
         {"%2F", "%252F"},
         {"ü", "%C3%BC"},
+        // Dots alone would name this or the parent segment; with other text they are ordinary.
+        {".", "%2E"},
+        {"..", "%2E%2E"},
+        {"...", "..."},
+        {".hidden", ".hidden"},
+        {"v1.2", "v1.2"},
     };
     for (const auto& [raw, encoded] : cases)
         EXPECT_EQ(rest::segment(raw), encoded) << raw.toStdString();

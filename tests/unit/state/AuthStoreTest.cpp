@@ -30,9 +30,10 @@ struct FakeStorage
     AuthStorage hooks()
     {
         return AuthStorage{
-            [this](const QString& access, const QString& refresh) {
+            [this](const QString& access, const QString& refresh, const QString& json) {
                 accessToken = access;
                 refreshToken = refresh;
+                user = json;
                 ++writes;
             },
             [this](const QString& json) {
@@ -70,6 +71,7 @@ TEST(AuthStore, SetAuthStoresTheSessionThenSignsIn)
     QObject::connect(&store, &AuthStore::isAuthenticatedChanged, &store,
                      [&] { storedBeforeSignal = storage.user.has_value(); });
     store.setAuth(signedInUser(), "access-1", "refresh-1");
+    EXPECT_EQ(storage.writes, 1) << "tokens and user are stored in one go";
     EXPECT_TRUE(storedBeforeSignal);
     EXPECT_EQ(storage.accessToken, "access-1");
     EXPECT_EQ(storage.refreshToken, "refresh-1");
@@ -106,6 +108,40 @@ TEST(AuthStore, UpdateUserMergesAndRewritesTheStoredRecord)
     store.updateUser(QJsonObject{{"allowDirectMessagesFromNonFriends", false}, {"status", "dnd"}});
     EXPECT_FALSE(store.user()->allowDirectMessagesFromNonFriends);
     EXPECT_EQ(storedObject(storage).value("status").toString(), "dnd");
+}
+
+TEST(AuthStore, StoredSessionBringsItsUser)
+{
+    struct Case
+    {
+        const char* name;
+        bool signedInBefore;
+        QJsonObject stored;
+        std::optional<QString> displayName; // of the signed-in user afterwards; none: signed out
+    };
+    const Case cases[] = {
+        {"renewed session while signed in", true,
+         QJsonObject{{"id", "u1"}, {"displayName", "One Renamed"}}, "One Renamed"},
+        {"session stored while signed out", false, QJsonObject{{"id", "u1"}, {"displayName", "X"}},
+         "X"},
+        {"record without a user keeps the user", true, QJsonObject(), "One"},
+        {"record without a user does not sign in", false, QJsonObject(), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeStorage storage;
+        AuthStore store(storage.hooks());
+        if (c.signedInBefore)
+            store.setAuth(signedInUser(), "a", "r");
+        const int writes = storage.writes;
+        store.adoptStoredSession(c.stored);
+        EXPECT_EQ(store.isAuthenticated(), c.displayName.has_value());
+        EXPECT_EQ(store.user() ? std::optional(store.user()->displayName) : std::nullopt,
+                  c.displayName);
+        EXPECT_EQ(storage.writes, writes) << "the record is stored already";
+        if (c.displayName && !c.stored.isEmpty())
+            EXPECT_EQ(store.user()->status, "offline") << "a record without status";
+    }
 }
 
 struct StoredCase

@@ -1,7 +1,9 @@
 #include "state/permissions/MemberGroups.h"
 
 #include "PermissionFixtures.h"
+#include "state/SettingsStore.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
 
 using namespace parlino::state;
@@ -28,7 +30,7 @@ QString layout(const QList<MemberGroup>& groups)
 
 TextCompare english()
 {
-    return localeTextCompare(QLocale(QLocale::English));
+    return displayTextCompare(parlino::i18n::Language::En);
 }
 } // namespace
 
@@ -118,4 +120,40 @@ TEST(RoleRankingTest, NamesCompareNumericallyAndWithoutCase)
     EXPECT_EQ(sorted[0].id, "y");
     EXPECT_EQ(sorted[1].id, "w");
     EXPECT_EQ(sorted[2].id, "x");
+}
+
+TEST(RoleRankingTest, NamesSortInTheDisplayLanguageWhateverTheSystemLocale)
+{
+    struct Case
+    {
+        QLocale system;
+        const char* display;
+        const char* members; // online group, in order
+        const char* roles;   // equal positions, in order
+    };
+    // In Turkish "ç" is a letter of its own after "c"; in English it is an accented "c".
+    const Case cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "tr", "online: Cem, Çağla, Dilek",
+         "Cumhuriyet, Çay"},
+        {QLocale(QLocale::Turkish, QLocale::Turkey), "en", "online: Çağla, Cem, Dilek",
+         "Çay, Cumhuriyet"},
+    };
+    const QLocale systemBefore;
+    SettingsStore& settings = SettingsStore::shared();
+    const QString displayBefore = settings.localePreference();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display);
+        QLocale::setDefault(c.system);
+        settings.setLocalePreference(QString::fromLatin1(c.display));
+        const QList<Member> members{member("u1", {}, "online", "Dilek"),
+                                    member("u2", {}, "online", "Çağla"),
+                                    member("u3", {}, "online", "Cem")};
+        EXPECT_EQ(layout(groupMembers(members, {}, translate)), QString::fromUtf8(c.members));
+        QStringList names;
+        for (const Role& r : sortRoles({role("a", 1, "Çay"), role("b", 1, "Cumhuriyet")}))
+            names << r.name;
+        EXPECT_EQ(names.join(", "), QString::fromUtf8(c.roles));
+    }
+    settings.setLocalePreference(displayBefore);
+    QLocale::setDefault(systemBefore);
 }
