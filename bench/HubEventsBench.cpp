@@ -102,7 +102,7 @@ struct Client
     }
 
     std::optional<QString> storedUser;
-    state::AuthStorage storage{[](const QString&, const QString&) {},
+    state::AuthStorage storage{[](const QString&, const QString&, const QString&) {},
                                [this](const QString& json) { storedUser = json; },
                                [this] { return storedUser; }, [] { return true; }};
     state::AuthStore auth{storage};

@@ -147,7 +147,8 @@ bool workspaceLoaded(parlino::host::MainWindow& window)
 {
     QQuickItem* root = window.rootObject();
     auto* model = root ? root->findChild<parlino::views::WorkspaceModel*>() : nullptr;
-    return model && !model->loading() && model->stage() == parlino::views::WorkspaceModel::TextStage;
+    return model && !model->loading() &&
+           model->stage() == parlino::views::WorkspaceModel::TextStage;
 }
 
 int runWorkspaceChild(int argc, char** argv)

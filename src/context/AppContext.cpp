@@ -28,8 +28,7 @@ state::AuthStorage authStorageOver(service::Session& session)
     state::AuthStorage storage;
     storage.writeSession = [&session](const QString& access, const QString& refresh,
                                       const QString& userJson) {
-        session.saveSession(
-            {access, refresh, QJsonDocument::fromJson(userJson.toUtf8()).object()});
+        session.saveSession({access, refresh, QJsonDocument::fromJson(userJson.toUtf8()).object()});
     };
     storage.writeUser = [&session](const QString& userJson) {
         const QJsonObject user = QJsonDocument::fromJson(userJson.toUtf8()).object();

@@ -2,9 +2,9 @@
 // a renewed session, and a sign-in handed over from another device.
 
 #include "ClientHarness.h"
+#include "context/AppContext.h"
 #include "service/rest/AuthApi.h"
 #include "service/rest/LegalApi.h"
-#include "context/AppContext.h"
 
 #include <QJsonObject>
 

@@ -4,8 +4,8 @@
 
 #include "ClientHarness.h"
 #include "TestUtil.h"
-#include "realtime/events/RestEventReads.h"
-#include "realtime/notifications/BackgroundMarkRead.h"
+#include "actions/BackgroundMarkRead.h"
+#include "actions/RestEventReads.h"
 #include "service/Endpoints.h"
 #include "service/rest/AuthApi.h"
 #include "service/rest/ConversationApi.h"
@@ -323,32 +323,32 @@ TEST_F(SessionRulesTest, BackgroundCallsRetryOnceAndNeverSignOut)
     struct Call
     {
         const char* name;
-        std::function<QCoro::Task<bool>(realtime::RestEventReads&, ApiClient&)> run;
+        std::function<QCoro::Task<bool>(actions::RestEventReads&, ApiClient&)> run;
         QByteArray method;
         QString path; // the request that meets the expired token
     };
     const Call calls[] = {
         {"friends overview re-read",
-         [](realtime::RestEventReads& reads, ApiClient&) -> QCoro::Task<bool> {
+         [](actions::RestEventReads& reads, ApiClient&) -> QCoro::Task<bool> {
              co_return (co_await reads.friendsOverview()).has_value();
          },
          "GET", "/friends"},
         {"conversation re-read",
-         [conversationId](realtime::RestEventReads& reads, ApiClient&) -> QCoro::Task<bool> {
+         [conversationId](actions::RestEventReads& reads, ApiClient&) -> QCoro::Task<bool> {
              const QString id = conversationId;
              co_return (co_await reads.conversationSummary(id)).has_value();
          },
          "GET", "/conversations/" + conversationId},
         {"server reload",
-         [serverId](realtime::RestEventReads& reads, ApiClient&) -> QCoro::Task<bool> {
+         [serverId](actions::RestEventReads& reads, ApiClient&) -> QCoro::Task<bool> {
              const QString id = serverId;
              co_return (co_await reads.loadServerSnapshot(id)).has_value();
          },
          "GET", "/servers/" + serverId},
         {"mark read",
-         [](realtime::RestEventReads&, ApiClient& api) -> QCoro::Task<bool> {
+         [](actions::RestEventReads&, ApiClient& api) -> QCoro::Task<bool> {
              const QString id = QStringLiteral("no-such-notification");
-             co_await realtime::markNotificationReadInBackground(api, id);
+             co_await actions::markNotificationReadInBackground(api, id);
              co_return true;
          },
          "POST", "/notifications/read"},
@@ -362,14 +362,15 @@ TEST_F(SessionRulesTest, BackgroundCallsRetryOnceAndNeverSignOut)
                 user.session.saveSession({login.accessToken, "revoked", login.user.toJson()});
             state::ServerStore serverStore;
             state::ReadStateStore readState;
-            realtime::RestEventReads reads(user.api, {&serverStore, &readState, nullptr});
+            actions::RestEventReads reads(user.api, {&serverStore, &readState, nullptr});
             ASSERT_LT(service->control("POST", "/control/tokens/expire").status, 300);
             clearRecorded();
 
             const bool answered = sync(call.run(reads, user.api));
             settle();
-            if (refreshWorks && QByteArray(call.method) == "GET")
+            if (refreshWorks && QByteArray(call.method) == "GET") {
                 EXPECT_TRUE(answered);
+            }
             // Sent once more after a renewal; without one the 401 is the answer.
             EXPECT_EQ(countRecorded(call.method, call.path), refreshWorks ? 2 : 1);
             EXPECT_GE(countRecorded("POST", "/auth/refresh"), 1);
@@ -390,14 +391,14 @@ TEST_F(SessionRulesTest, BackgroundCallsNeedATokenAndEnoughOfItsLife)
     advanceClocks(*client, kTokenLifetime - 40);
     const QString oldToken = *client->session.accessToken();
     clearRecorded();
-    QCoro::waitFor(realtime::markNotificationReadInBackground(client->api, "no-such-notification"));
+    QCoro::waitFor(actions::markNotificationReadInBackground(client->api, "no-such-notification"));
     EXPECT_EQ(countRecorded("POST", "/notifications/read"), 1);
     EXPECT_EQ(countRecorded("POST", "/auth/refresh"), 0);
     EXPECT_EQ(*client->session.accessToken(), oldToken);
 
     state::ServerStore serverStore;
     state::ReadStateStore readState;
-    realtime::RestEventReads reads(client->api, {&serverStore, &readState, nullptr});
+    actions::RestEventReads reads(client->api, {&serverStore, &readState, nullptr});
     EXPECT_TRUE(sync(reads.friendsOverview()).has_value());
     EXPECT_EQ(countRecorded("POST", "/auth/refresh"), 1);
     EXPECT_NE(*client->session.accessToken(), oldToken);
@@ -405,7 +406,7 @@ TEST_F(SessionRulesTest, BackgroundCallsNeedATokenAndEnoughOfItsLife)
     client->session.clearSession();
     clearRecorded();
     EXPECT_FALSE(sync(reads.friendsOverview()).has_value());
-    QCoro::waitFor(realtime::markNotificationReadInBackground(client->api, "no-such-notification"));
+    QCoro::waitFor(actions::markNotificationReadInBackground(client->api, "no-such-notification"));
     EXPECT_TRUE(recorded().isEmpty()) << "nothing is sent without a session";
 }
 

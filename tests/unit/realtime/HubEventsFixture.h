@@ -29,8 +29,8 @@
 namespace parlino::test {
 
 using namespace parlino::realtime;
-using state::ClientNotification;
 using state::ChannelTagCounts;
+using state::ClientNotification;
 using state::NotificationStore;
 
 // Timers on a clock the test moves by hand.

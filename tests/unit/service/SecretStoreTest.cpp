@@ -1,8 +1,8 @@
 #include "service/SecretStore.h"
 
+#include "context/AppContext.h"
 #include "service/Session.h"
 #include "service/records/UserRecords.h"
-#include "context/AppContext.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>

@@ -139,8 +139,9 @@ TEST(AuthStore, StoredSessionBringsItsUser)
         EXPECT_EQ(store.user() ? std::optional(store.user()->displayName) : std::nullopt,
                   c.displayName);
         EXPECT_EQ(storage.writes, writes) << "the record is stored already";
-        if (c.displayName && !c.stored.isEmpty())
+        if (c.displayName && !c.stored.isEmpty()) {
             EXPECT_EQ(store.user()->status, "offline") << "a record without status";
+        }
     }
 }
 

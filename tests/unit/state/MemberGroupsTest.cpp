@@ -1,7 +1,7 @@
 #include "state/permissions/MemberGroups.h"
 
 #include "PermissionFixtures.h"
-#include "state/SettingsStore.h"
+#include "state/settings/SettingsStore.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

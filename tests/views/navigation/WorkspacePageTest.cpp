@@ -244,8 +244,7 @@ TEST_F(WorkspacePageTest, TheHubStartsOnceAfterTheServersAndJoinsTheSelectedServ
     openPage();
     ASSERT_TRUE(waitUntil([&] { return stageShows("general"); }));
     EXPECT_EQ(starts, 1);
-    EXPECT_EQ(m_app->hub().groups().joinedServers(),
-              QStringList{serverIdNamed("Parlino Lounge")});
+    EXPECT_EQ(m_app->hub().groups().joinedServers(), QStringList{serverIdNamed("Parlino Lounge")});
 }
 
 TEST_F(WorkspacePageTest, TheApplicationHubConnectsAndFollowsTheSelectedServer)
