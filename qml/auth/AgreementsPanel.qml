@@ -26,13 +26,13 @@ Rectangle {
         Column {
             width: parent.width
             spacing: 2
-            Text {
+            PlainText {
                 text: I18n.t("login.legal.title")
                 color: Theme.text
                 font.pixelSize: Theme.fontBody
                 font.weight: Font.Bold
             }
-            Text {
+            PlainText {
                 width: parent.width
                 text: I18n.t("login.legal.subtitle")
                 color: Theme.textMuted
@@ -51,7 +51,7 @@ Rectangle {
                 palette.dark: Theme.accent
                 anchors.verticalCenter: parent.verticalCenter
             }
-            Text {
+            PlainText {
                 text: I18n.t("login.legal.loading")
                 color: Theme.textMuted
                 font.pixelSize: Theme.fontSmall
@@ -82,7 +82,7 @@ Rectangle {
                     id: texts
                     anchors { left: box.right; leftMargin: Theme.spacingS; right: open.left; rightMargin: Theme.spacingS }
                     spacing: 2
-                    Text {
+                    PlainText {
                         width: parent.width
                         text: row.modelData.title
                         color: Theme.text
@@ -95,14 +95,14 @@ Rectangle {
                             onClicked: panel.model.setAccepted(row.modelData.slug, !box.checked)
                         }
                     }
-                    Text {
+                    PlainText {
                         width: parent.width
                         text: row.modelData.summary
                         color: Theme.textMuted
                         font.pixelSize: Theme.fontSmall
                         wrapMode: Text.WordWrap
                     }
-                    Text {
+                    PlainText {
                         width: parent.width
                         text: panel.versionText(row.modelData.updatedAt)
                         color: Theme.textFaint
@@ -120,7 +120,7 @@ Rectangle {
             }
         }
 
-        Text {
+        PlainText {
             objectName: "agreementsError"
             visible: text.length > 0
             width: parent.width

@@ -13,14 +13,14 @@ Column {
         Column {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
-            Text {
+            PlainText {
                 text: I18n.t("login.hero.product")
                 color: Theme.accent
                 font.pixelSize: Theme.fontSmall + 1
                 font.weight: Font.DemiBold
                 font.letterSpacing: 0.3
             }
-            Text {
+            PlainText {
                 text: "Parlino"
                 color: Theme.text
                 font.pixelSize: Theme.fontTitle
@@ -29,7 +29,7 @@ Column {
         }
     }
 
-    Text {
+    PlainText {
         width: hero.width
         text: I18n.t("login.hero.title")
         color: Theme.text
@@ -38,7 +38,7 @@ Column {
         lineHeight: 1.12
         wrapMode: Text.WordWrap
     }
-    Text {
+    PlainText {
         width: hero.width
         text: I18n.t("login.hero.body")
         color: Theme.textMuted
@@ -71,7 +71,7 @@ Column {
                     anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter
                               leftMargin: Theme.spacingL; rightMargin: Theme.spacingL }
                     spacing: Theme.spacingL
-                    Text {
+                    PlainText {
                         id: number
                         text: tile.modelData.number
                         color: Theme.accent
@@ -82,13 +82,13 @@ Column {
                     Column {
                         width: tileRow.width - number.width - tileRow.spacing
                         spacing: 2
-                        Text {
+                        PlainText {
                             text: I18n.t("login.hero.feature." + tile.modelData.key + ".title")
                             color: Theme.text
                             font.pixelSize: Theme.fontBody
                             font.weight: Font.DemiBold
                         }
-                        Text {
+                        PlainText {
                             width: parent.width
                             text: I18n.t("login.hero.feature." + tile.modelData.key + ".body")
                             color: Theme.textMuted

@@ -56,7 +56,7 @@ Popup {
                 visible: text.length > 0
                 text: dialog.document.eyebrow || ""
             }
-            Text {
+            PlainText {
                 objectName: "legalDocumentTitle"
                 width: head.width - 2 * Theme.spacingXl
                 text: dialog.document.title || ""
@@ -65,14 +65,14 @@ Popup {
                 font.weight: Font.Bold
                 wrapMode: Text.WordWrap
             }
-            Text {
+            PlainText {
                 width: head.width - 2 * Theme.spacingXl
                 text: dialog.document.summary || ""
                 color: Theme.textMuted
                 font.pixelSize: Theme.fontBody
                 wrapMode: Text.WordWrap
             }
-            Text {
+            PlainText {
                 text: {
                     const value = dialog.document.updatedAt || ""
                     const formatted = I18n.formatDate(value, {}, I18n.locale)
@@ -112,7 +112,7 @@ Popup {
                             id: sectionColumn
                             anchors { left: parent.left; right: parent.right; top: parent.top; margins: Theme.spacingL }
                             spacing: Theme.spacingS
-                            Text {
+                            PlainText {
                                 width: parent.width
                                 text: section.modelData.title
                                 color: Theme.text
@@ -122,7 +122,7 @@ Popup {
                             }
                             Repeater {
                                 model: section.modelData.paragraphs
-                                delegate: Text {
+                                delegate: PlainText {
                                     required property string modelData
                                     width: sectionColumn.width
                                     text: modelData
@@ -138,8 +138,8 @@ Popup {
                                     required property string modelData
                                     width: sectionColumn.width
                                     spacing: Theme.spacingS
-                                    Text { text: "•"; color: Theme.accent; font.pixelSize: Theme.fontBody }
-                                    Text {
+                                    PlainText { text: "•"; color: Theme.accent; font.pixelSize: Theme.fontBody }
+                                    PlainText {
                                         width: parent.width - Theme.spacingL
                                         text: parent.modelData
                                         color: Theme.textMuted

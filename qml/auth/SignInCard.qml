@@ -48,7 +48,7 @@ Rectangle {
                 objectName: "modePill"
                 text: card.registering ? I18n.t("login.mode.register") : I18n.t("login.mode.welcomeBack")
             }
-            Text {
+            PlainText {
                 objectName: "versionLabel"
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                 text: "v" + "0.1.5"
@@ -61,7 +61,7 @@ Rectangle {
         Column {
             width: parent.width
             spacing: Theme.spacingS
-            Text {
+            PlainText {
                 objectName: "formTitle"
                 width: parent.width
                 text: card.registering ? I18n.t("login.title.register") : I18n.t("login.title.login")
@@ -70,7 +70,7 @@ Rectangle {
                 font.weight: Font.Bold
                 wrapMode: Text.WordWrap
             }
-            Text {
+            PlainText {
                 width: parent.width
                 text: card.registering ? I18n.t("login.subtitle.register") : I18n.t("login.subtitle.login")
                 color: Theme.textMuted
@@ -167,7 +167,7 @@ Rectangle {
             radius: Theme.radiusS
             color: Theme.dangerSoft
             border.color: Qt.rgba(Theme.danger.r, Theme.danger.g, Theme.danger.b, 0.5)
-            Text {
+            PlainText {
                 id: errorText
                 objectName: "formError"
                 anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter
@@ -194,7 +194,7 @@ Rectangle {
             objectName: "modeSwitch"
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 2
-            Text {
+            PlainText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: card.registering ? I18n.t("login.switch.loginPrefix") : I18n.t("login.switch.registerPrefix")
                 color: Theme.textMuted

@@ -29,7 +29,7 @@ CheckBox {
             color: Theme.background
         }
     }
-    contentItem: Text {
+    contentItem: PlainText {
         leftPadding: control.indicator.width + control.spacing
         text: control.text
         color: Theme.text

@@ -36,7 +36,7 @@ Popup {
         Keys.onReturnPressed: if (!dialog.busy && dialog.confirmText.length > 0) dialog.confirmed()
         Keys.onEnterPressed: if (!dialog.busy && dialog.confirmText.length > 0) dialog.confirmed()
 
-        Text {
+        PlainText {
             visible: dialog.kicker.length > 0
             text: dialog.kicker
             color: Theme.accent
@@ -44,7 +44,7 @@ Popup {
             font.weight: Font.Bold
             font.letterSpacing: 1.2
         }
-        Text {
+        PlainText {
             width: parent.width
             text: dialog.title
             color: Theme.text
@@ -52,7 +52,7 @@ Popup {
             font.weight: Font.Bold
             wrapMode: Text.WordWrap
         }
-        Text {
+        PlainText {
             visible: dialog.body.length > 0
             width: parent.width
             text: dialog.body

@@ -1,11 +1,13 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Parlino
 
 // Single-line input with a label above and a hint or an error line below.
 Column {
     id: root
     property alias text: field.text
-    property alias placeholderText: field.placeholderText
+    // Drawn by our own plain text: a placeholder may hold a server's name.
+    property string placeholderText
     property alias echoMode: field.echoMode
     property alias maximumLength: field.maximumLength
     property alias inputMethodHints: field.inputMethodHints
@@ -20,7 +22,7 @@ Column {
 
     function focusField() { field.forceActiveFocus(Qt.TabFocusReason); field.selectAll() }
 
-    Text {
+    PlainText {
         visible: root.label.length > 0
         text: root.label
         color: field.activeFocus ? Theme.text : Theme.textMuted
@@ -32,7 +34,6 @@ Column {
         width: root.width
         implicitHeight: 42
         color: Theme.text
-        placeholderTextColor: Theme.textFaint
         selectionColor: Theme.accentStrong
         selectedTextColor: Theme.accentText
         font.pixelSize: Theme.fontBody
@@ -44,9 +45,25 @@ Column {
         Accessible.description: root.error.length > 0 ? root.error : root.hint
         onAccepted: root.accepted()
         onTextEdited: root.textEdited()
-        ToolTip.visible: root.hint.length > 0 && hovered
-        ToolTip.delay: 700
-        ToolTip.text: root.hint
+
+        PlainText {
+            objectName: "placeholder"
+            x: field.leftPadding
+            y: field.topPadding
+            width: field.width - field.leftPadding - field.rightPadding
+            height: field.height - field.topPadding - field.bottomPadding
+            visible: field.length === 0 && field.preeditText.length === 0
+            text: root.placeholderText
+            font: field.font
+            color: Theme.textFaint
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+        }
+        AppToolTip {
+            visible: root.hint.length > 0 && field.hovered
+            delay: 700
+            text: root.hint
+        }
         background: Rectangle {
             radius: Theme.radiusS
             color: field.activeFocus ? Theme.surfaceSunken : Theme.background
@@ -57,7 +74,7 @@ Column {
             Behavior on border.color { ColorAnimation { duration: 120 } }
         }
     }
-    Text {
+    PlainText {
         visible: text.length > 0
         width: root.width
         text: root.error.length > 0 ? root.error : root.hint

@@ -16,9 +16,11 @@ AbstractButton {
     Accessible.name: label
     hoverEnabled: true
 
-    ToolTip.visible: hovered && label.length > 0
-    ToolTip.delay: 600
-    ToolTip.text: label
+    AppToolTip {
+        visible: control.hovered && control.label.length > 0
+        delay: 600
+        text: control.label
+    }
 
     contentItem: Item {
         AppIcon {

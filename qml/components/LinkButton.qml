@@ -15,7 +15,7 @@ AbstractButton {
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 
-    contentItem: Text {
+    contentItem: PlainText {
         text: control.text
         color: control.hovered ? Theme.focusRing : control.ink
         opacity: control.enabled ? 1 : 0.5

@@ -12,7 +12,7 @@ Rectangle {
     color: Qt.rgba(tint.r, tint.g, tint.b, 0.12)
     border.color: Qt.rgba(tint.r, tint.g, tint.b, 0.35)
 
-    Text {
+    PlainText {
         id: label
         anchors.centerIn: parent
         color: pill.tint

@@ -24,7 +24,7 @@ Rectangle {
         radius: 13
         anchors { left: parent.left; leftMargin: Theme.spacingM; verticalCenter: parent.verticalCenter }
         color: Qt.rgba(toast.toneColor.r, toast.toneColor.g, toast.toneColor.b, 0.16)
-        Text {
+        PlainText {
             objectName: "toastIcon"
             anchors.centerIn: parent
             text: toast.tone === "success" ? "OK" : toast.tone === "error" ? "!" : "i"
@@ -33,7 +33,7 @@ Rectangle {
             font.weight: Font.Bold
         }
     }
-    Text {
+    PlainText {
         id: label
         anchors { left: badge.right; right: parent.right; verticalCenter: parent.verticalCenter
                   leftMargin: Theme.spacingM; rightMargin: Theme.spacingL }

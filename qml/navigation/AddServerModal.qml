@@ -67,7 +67,7 @@ Popup {
                             form.tab = modelData;
                             (modelData === "join" ? codeField : nameField).field.forceActiveFocus()
                         }
-                        contentItem: Text {
+                        contentItem: PlainText {
                             text: tab.text
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
@@ -90,7 +90,7 @@ Popup {
         Column {
             width: parent.width
             spacing: Theme.spacingS
-            Text {
+            PlainText {
                 text: modal.joining ? I18n.t("createServer.modal.joinKicker")
                                     : I18n.t("createServer.modal.createKicker")
                 color: Theme.accent
@@ -99,7 +99,7 @@ Popup {
                 font.capitalization: Font.AllUppercase
                 font.letterSpacing: 1.2
             }
-            Text {
+            PlainText {
                 objectName: "addServerTitle"
                 width: parent.width
                 text: modal.joining ? I18n.t("createServer.modal.joinTitle")
@@ -109,7 +109,7 @@ Popup {
                 font.weight: Font.Bold
                 wrapMode: Text.WordWrap
             }
-            Text {
+            PlainText {
                 width: parent.width
                 text: modal.joining ? I18n.t("createServer.modal.joinBody")
                                     : I18n.t("createServer.modal.createBody")
@@ -144,7 +144,7 @@ Popup {
             onAccepted: form.submit()
         }
 
-        Text {
+        PlainText {
             objectName: "addServerError"
             visible: form.error.length > 0
             width: parent.width

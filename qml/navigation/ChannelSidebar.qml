@@ -64,7 +64,7 @@ Rectangle {
                     iconUrl: sidebar.server.iconUrl || ""
                     highlighted: true
                 }
-                Text {
+                PlainText {
                     objectName: "sidebarServerName"
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 38
@@ -95,7 +95,7 @@ Rectangle {
         color: Theme.border
     }
 
-    Text {
+    PlainText {
         id: toolbar
         anchors { left: parent.left; top: divider.bottom; leftMargin: Theme.spacingL
                   topMargin: Theme.spacingM }

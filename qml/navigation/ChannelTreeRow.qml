@@ -77,7 +77,7 @@ Item {
             rotation: row.collapsed ? -90 : 0
             Behavior on rotation { NumberAnimation { duration: 100 } }
         }
-        Text {
+        PlainText {
             anchors.verticalCenter: parent.verticalCenter
             text: row.name
             color: hover.hovered || row.focused ? Theme.text : Theme.textFaint
@@ -108,7 +108,8 @@ Item {
             size: 16
             color: row.active || row.unread ? Theme.text : Theme.textFaint
         }
-        Text {
+        PlainText {
+            objectName: "channelName"
             anchors { left: glyph.right; leftMargin: Theme.spacingS; right: badges.left
                       rightMargin: Theme.spacingXs; verticalCenter: parent.verticalCenter }
             text: row.name
@@ -162,7 +163,7 @@ Item {
             width: 20; height: 20; radius: 10
             color: Theme.surfaceRaised
             clip: true
-            Text {
+            PlainText {
                 anchors.centerIn: parent
                 visible: face.status !== Image.Ready
                 text: row.initial
@@ -180,7 +181,7 @@ Item {
                 sourceSize: Qt.size(40, 40)
             }
         }
-        Text {
+        PlainText {
             anchors.verticalCenter: parent.verticalCenter
             text: row.name
             color: Theme.textMuted
@@ -191,7 +192,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: botLabel.implicitWidth + 8; height: 15; radius: 4
             color: Theme.accentStrong
-            Text {
+            PlainText {
                 id: botLabel
                 anchors.centerIn: parent
                 text: I18n.t("common.botBadge")

@@ -14,7 +14,7 @@ Rectangle {
     radius: 9
     color: fill
 
-    Text {
+    PlainText {
         id: label
         anchors.centerIn: parent
         text: badge.text

@@ -12,7 +12,7 @@ Item {
         width: Math.min(parent.width - 2 * Theme.spacingXl, 440)
         spacing: Theme.spacingM
 
-        Text {
+        PlainText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: I18n.t("empty.kicker")
             color: Theme.accent
@@ -28,7 +28,7 @@ Item {
             border.color: Theme.borderStrong
             AppIcon { anchors.centerIn: parent; name: "plus"; color: Theme.accent; size: 28 }
         }
-        Text {
+        PlainText {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: I18n.t("empty.title")
@@ -37,7 +37,7 @@ Item {
             font.weight: Font.Bold
             wrapMode: Text.WordWrap
         }
-        Text {
+        PlainText {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: I18n.t("empty.body")

@@ -25,7 +25,7 @@ Rectangle {
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: Theme.spacingL }
         spacing: Theme.spacingM
 
-        Text {
+        PlainText {
             text: I18n.t("social.inviteCard.kicker")
             color: Theme.accent
             font.pixelSize: Theme.fontSmall
@@ -33,7 +33,7 @@ Rectangle {
             font.capitalization: Font.AllUppercase
             font.letterSpacing: 1.2
         }
-        Text {
+        PlainText {
             objectName: "inviteCardNotice"
             visible: invite.state !== "ready"
             width: parent.width
@@ -51,7 +51,7 @@ Rectangle {
                 width: 48; height: 48; radius: 16
                 color: Theme.accentStrong
                 clip: true
-                Text {
+                PlainText {
                     anchors.centerIn: parent
                     visible: icon.status !== Image.Ready
                     text: invite.initials
@@ -71,7 +71,7 @@ Rectangle {
             Column {
                 width: parent.width - 48 - Theme.spacingM
                 spacing: 2
-                Text {
+                PlainText {
                     objectName: "inviteServerName"
                     width: parent.width
                     text: invite.serverName
@@ -80,12 +80,12 @@ Rectangle {
                     font.weight: Font.Bold
                     elide: Text.ElideRight
                 }
-                Text {
+                PlainText {
                     text: I18n.t("common.membersCount", {count: invite.memberCount})
                     color: Theme.textMuted
                     font.pixelSize: Theme.fontSmall
                 }
-                Text {
+                PlainText {
                     objectName: "inviteStatus"
                     text: invite.statusKey.length > 0 ? I18n.t(invite.statusKey) : ""
                     color: invite.canPress || invite.busy ? Theme.textFaint : Theme.warning

@@ -8,6 +8,8 @@ AbstractButton {
     property string label
     property bool active: false
     property string badge
+    // The hover text; the label unless set.
+    property string tip: label
     default property alias tile: holder.data
 
     implicitWidth: 48
@@ -19,9 +21,12 @@ AbstractButton {
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 
-    ToolTip.visible: hovered && label.length > 0
-    ToolTip.delay: 300
-    ToolTip.text: label
+    AppToolTip {
+        parent: button
+        visible: button.hovered && button.tip.length > 0
+        delay: 300
+        text: button.tip
+    }
 
     contentItem: Item {
         Item {

@@ -17,7 +17,7 @@ Rectangle {
     Behavior on radius { NumberAnimation { duration: 120 } }
     Behavior on color { ColorAnimation { duration: 120 } }
 
-    Text {
+    PlainText {
         anchors.centerIn: parent
         visible: icon.status !== Image.Ready
         text: NavFormat.initials(avatar.name)

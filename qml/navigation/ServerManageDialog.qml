@@ -41,7 +41,7 @@ Popup {
         Keys.onReturnPressed: manage.confirm()
         Keys.onEnterPressed: manage.confirm()
 
-        Text {
+        PlainText {
             text: I18n.t("serverManage.kicker")
             color: Theme.danger
             font.pixelSize: Theme.fontSmall
@@ -49,7 +49,7 @@ Popup {
             font.capitalization: Font.AllUppercase
             font.letterSpacing: 1.2
         }
-        Text {
+        PlainText {
             width: parent.width
             text: dialog.deleting ? I18n.t("serverManage.title.delete")
                                   : I18n.t("serverManage.title.leave")
@@ -58,7 +58,7 @@ Popup {
             font.weight: Font.Bold
             wrapMode: Text.WordWrap
         }
-        Text {
+        PlainText {
             width: parent.width
             text: dialog.deleting ? I18n.t("serverManage.body.delete")
                                   : I18n.t("serverManage.body.leave")
@@ -78,7 +78,7 @@ Popup {
                 anchors { left: parent.left; right: parent.right
                           verticalCenter: parent.verticalCenter; margins: Theme.spacingM }
                 spacing: 2
-                Text {
+                PlainText {
                     objectName: "manageServerName"
                     width: parent.width
                     text: manage.serverName
@@ -87,7 +87,7 @@ Popup {
                     font.weight: Font.Bold
                     elide: Text.ElideRight
                 }
-                Text {
+                PlainText {
                     width: parent.width
                     text: dialog.deleting ? I18n.t("serverManage.detail.delete")
                                           : I18n.t("serverManage.detail.leave")
@@ -108,7 +108,7 @@ Popup {
             onTextChanged: manage.confirmText = text
             onAccepted: manage.confirm()
         }
-        Text {
+        PlainText {
             visible: dialog.deleting
             width: parent.width
             text: I18n.t("serverManage.confirmHint", {name: manage.serverName})

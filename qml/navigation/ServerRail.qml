@@ -17,7 +17,7 @@ Item {
         anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter }
         spacing: 2
 
-        Text {
+        PlainText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: I18n.t("serverSidebar.dockLabel")
             color: Theme.textFaint
@@ -38,7 +38,7 @@ Item {
                 id: home
                 objectName: "railHome"
                 label: I18n.t("serverSidebar.homeAria")
-                ToolTip.text: "Parlino"
+                tip: "Parlino"
                 active: rail.model.workspace === WorkspaceModel.FriendsSpace
                 badge: rail.model.homeBadge
                 onClicked: rail.model.goHome()

@@ -26,7 +26,7 @@ AbstractButton {
                 AppIcon { x: 0; y: 0; size: 16; name: "check"; color: Theme.accent }
                 AppIcon { x: 6; y: 0; size: 16; name: "check"; color: Theme.accent }
             }
-            Text {
+            PlainText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: control.text
                 color: Theme.text

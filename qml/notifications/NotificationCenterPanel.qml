@@ -60,7 +60,7 @@ Popup {
                 Row {
                     height: Math.max(implicitHeight, actions.implicitHeight)
                     spacing: Theme.spacingS
-                    Text {
+                    PlainText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: I18n.t("notifications.center.title")
                         color: Theme.text
@@ -76,7 +76,7 @@ Popup {
                                                                 I18n.locale) })
                     }
                 }
-                Text {
+                PlainText {
                     objectName: "notificationSubtitle"
                     width: parent.width
                     text: panel.center.unreadCount > 0 ? I18n.t("notifications.center.subtitleUnread")
@@ -157,7 +157,7 @@ Popup {
                 AppIcon { anchors.centerIn: parent; name: "bell"; size: 24; color: Theme.textMuted }
             }
             Item { width: 1; height: Theme.spacingXs }
-            Text {
+            PlainText {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: I18n.t("notifications.center.emptyTitle")
@@ -165,7 +165,7 @@ Popup {
                 font.pixelSize: Theme.fontLarge
                 font.weight: Font.DemiBold
             }
-            Text {
+            PlainText {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: I18n.t("notifications.center.emptyBody")

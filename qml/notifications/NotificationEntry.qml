@@ -37,7 +37,7 @@ AbstractButton {
             width: 40; height: 40; radius: 20
             color: Theme.accentStrong
             clip: true
-            Text {
+            PlainText {
                 anchors.centerIn: parent
                 visible: face.status !== Image.Ready
                 text: entry.avatarInitial
@@ -71,7 +71,7 @@ AbstractButton {
                         size: 14
                         color: Theme.accent
                     }
-                    Text {
+                    PlainText {
                         visible: entry.kindIcon !== "smile"
                         anchors.centerIn: parent
                         text: "@"
@@ -80,20 +80,20 @@ AbstractButton {
                         font.weight: Font.Bold
                     }
                 }
-                Text {
+                PlainText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: entry.kindLabel
                     color: Theme.accent
                     font.pixelSize: Theme.fontSmall
                     font.weight: Font.DemiBold
                 }
-                Text {
+                PlainText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "·"
                     color: Theme.textFaint
                     font.pixelSize: Theme.fontSmall
                 }
-                Text {
+                PlainText {
                     objectName: "notificationTime"
                     anchors.verticalCenter: parent.verticalCenter
                     text: entry.timeLabel
@@ -101,7 +101,7 @@ AbstractButton {
                     font.pixelSize: Theme.fontSmall
                 }
             }
-            Text {
+            PlainText {
                 width: parent.width
                 text: entry.headline
                 color: Theme.text
@@ -109,7 +109,7 @@ AbstractButton {
                 font.weight: entry.unread ? Font.Bold : Font.DemiBold
                 elide: Text.ElideRight
             }
-            Text {
+            PlainText {
                 width: parent.width
                 text: entry.preview
                 color: Theme.textMuted
@@ -117,7 +117,7 @@ AbstractButton {
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
-            Text {
+            PlainText {
                 width: parent.width
                 text: entry.contextLine
                 color: Theme.textFaint

@@ -49,9 +49,11 @@ Item {
         Keys.onEnterPressed: clicked()
         onClicked: panel.visible ? panel.close() : panel.open()
 
-        ToolTip.visible: hovered
-        ToolTip.delay: 600
-        ToolTip.text: centerModel.launcherLabel
+        AppToolTip {
+            visible: toggle.hovered
+            delay: 600
+            text: centerModel.launcherLabel
+        }
 
         contentItem: Row {
             spacing: Theme.spacingS
@@ -89,7 +91,7 @@ Item {
                     text: centerModel.badgeText
                 }
             }
-            Text {
+            PlainText {
                 visible: launcher.showTitle
                 anchors.verticalCenter: parent.verticalCenter
                 text: I18n.t("notifications.center.title")

@@ -36,7 +36,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: row.width - note.width - reconnect.width - 2 * row.spacing
             spacing: 2
-            Text {
+            PlainText {
                 objectName: "connectionTitle"
                 width: parent.width
                 text: connection.title
@@ -45,7 +45,7 @@ Rectangle {
                 font.weight: Font.Bold
                 elide: Text.ElideRight
             }
-            Text {
+            PlainText {
                 objectName: "connectionBody"
                 width: parent.width
                 text: connection.body

@@ -22,14 +22,14 @@ Rectangle {
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: Theme.spacingXl }
         spacing: Theme.spacingM
         BrandMark { size: 40 }
-        Text {
+        PlainText {
             text: card.kicker
             color: Theme.accent
             font.pixelSize: Theme.fontSmall
             font.weight: Font.Bold
             font.letterSpacing: 1.2
         }
-        Text {
+        PlainText {
             width: parent.width
             text: card.title
             color: Theme.text
@@ -37,7 +37,7 @@ Rectangle {
             font.weight: Font.Bold
             wrapMode: Text.WordWrap
         }
-        Text {
+        PlainText {
             width: parent.width
             text: card.body
             color: Theme.textMuted
@@ -53,7 +53,7 @@ Rectangle {
                 running: card.visible
                 anchors.verticalCenter: parent.verticalCenter
             }
-            Text {
+            PlainText {
                 text: card.status
                 color: Theme.textFaint
                 font.pixelSize: Theme.fontSmall

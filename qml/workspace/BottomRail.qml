@@ -56,7 +56,7 @@ Rectangle {
                     radius: 18
                     color: Theme.accentStrong
                     clip: true
-                    Text {
+                    PlainText {
                         anchors.centerIn: parent
                         visible: face.status !== Image.Ready
                         text: right.user.initial || ""
@@ -86,7 +86,7 @@ Rectangle {
             Column {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - 36 - Theme.spacingS
-                Text {
+                PlainText {
                     objectName: "userDisplayName"
                     width: parent.width
                     text: right.user.displayName || ""
@@ -95,7 +95,7 @@ Rectangle {
                     font.weight: Font.DemiBold
                     elide: Text.ElideRight
                 }
-                Text {
+                PlainText {
                     width: parent.width
                     text: I18n.t("presence." + right.status)
                     color: Theme.textFaint

@@ -36,7 +36,7 @@ Rectangle {
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 2 * Theme.spacingXl, 460)
                 spacing: Theme.spacingM
-                Text {
+                PlainText {
                     text: I18n.t("app.page.channelContent.readyKicker")
                     color: Theme.accent
                     font.pixelSize: Theme.fontSmall
@@ -44,7 +44,7 @@ Rectangle {
                     font.capitalization: Font.AllUppercase
                     font.letterSpacing: 1.2
                 }
-                Text {
+                PlainText {
                     width: parent.width
                     text: I18n.t("app.page.channelContent.waitingTitle")
                     color: Theme.text
@@ -52,7 +52,7 @@ Rectangle {
                     font.weight: Font.Bold
                     wrapMode: Text.WordWrap
                 }
-                Text {
+                PlainText {
                     width: parent.width
                     text: I18n.t("app.page.channelContent.waitingBody")
                     color: Theme.textMuted
@@ -88,7 +88,7 @@ Rectangle {
                         color: Theme.textMuted
                         size: 18
                     }
-                    Text {
+                    PlainText {
                         objectName: "stageChannelName"
                         anchors.verticalCenter: parent.verticalCenter
                         text: stage.channel.name || ""
@@ -102,7 +102,7 @@ Rectangle {
                         width: 1; height: 18
                         color: Theme.border
                     }
-                    Text {
+                    PlainText {
                         id: topic
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.min(implicitWidth, header.width - 360)
@@ -118,7 +118,7 @@ Rectangle {
                     spacing: Theme.spacingXs
                     AppIcon { anchors.verticalCenter: parent.verticalCenter; name: "users"
                               color: Theme.textFaint; size: 16 }
-                    Text {
+                    PlainText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: I18n.t("common.membersCount",
                                      {count: stage.model.activeServer.memberCount || 0})

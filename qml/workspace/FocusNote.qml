@@ -24,7 +24,7 @@ Rectangle {
         anchors { left: parent.left; right: parent.right; top: parent.top
                   leftMargin: Theme.spacingXl; rightMargin: Theme.spacingL; topMargin: Theme.spacingL }
         spacing: Theme.spacingXs
-        Text {
+        PlainText {
             text: I18n.t("app.page.channelContent.focusKicker")
             color: Theme.accent
             font.pixelSize: Theme.fontSmall
@@ -32,7 +32,7 @@ Rectangle {
             font.capitalization: Font.AllUppercase
             font.letterSpacing: 1.2
         }
-        Text {
+        PlainText {
             width: parent.width
             text: note.title
             color: Theme.text
@@ -40,7 +40,7 @@ Rectangle {
             font.weight: Font.DemiBold
             wrapMode: Text.WordWrap
         }
-        Text {
+        PlainText {
             objectName: "focusText"
             width: parent.width
             text: note.body

@@ -25,7 +25,7 @@ Rectangle {
             border.color: Theme.border
             AppIcon { anchors.centerIn: parent; name: panel.iconName; color: Theme.accent; size: 18 }
         }
-        Text {
+        PlainText {
             visible: panel.kicker.length > 0
             text: panel.kicker
             color: Theme.accent
@@ -34,7 +34,7 @@ Rectangle {
             font.capitalization: Font.AllUppercase
             font.letterSpacing: 1.2
         }
-        Text {
+        PlainText {
             width: parent.width
             text: panel.title
             color: Theme.text
@@ -42,7 +42,7 @@ Rectangle {
             font.weight: Font.DemiBold
             wrapMode: Text.WordWrap
         }
-        Text {
+        PlainText {
             width: parent.width
             text: panel.body
             color: Theme.textMuted

@@ -232,6 +232,57 @@ TEST_F(WorkspacePageTest, LoadsTheDemoWorkspaceWithTheFirstServerSelected)
     EXPECT_EQ(m_app->state().conversations.summaries().size(), 2);
 }
 
+TEST_F(WorkspacePageTest, NamesWithMarkupShowAsWrittenNotAsFormatting)
+{
+    // Read as rich text this would be a bold "x" over a second line "y".
+    const QString markup = "<b>x</b><br>y";
+    const QString demo = tokenOf("demo");
+    ASSERT_EQ(m_service->service("PATCH", "/api/users/me", QJsonObject{{"displayName", markup}},
+                                 demo)
+                  .status,
+              200);
+    const auto server =
+        m_service->service("POST", "/api/servers", QJsonObject{{"name", markup}}, demo);
+    ASSERT_EQ(server.status, 201);
+    const QString serverId = server.json.toObject().value("id").toString();
+    const auto channel = m_service->service(
+        "POST", "/api/servers/" + serverId + "/channels",
+        QJsonObject{{"name", markup}, {"topic", markup}, {"type", "text"}}, demo);
+    ASSERT_EQ(channel.status, 201) << channel.json.toString().toStdString();
+    const QString channelId = channel.json.toObject().value("id").toString();
+
+    signIn("demo");
+    openPage();
+    m_model->selectServer(serverId);
+    ASSERT_TRUE(waitUntil([&] { return !channelIdNamed(serverId, markup).isEmpty(); }));
+    m_model->selectChannel(channelId);
+    ASSERT_TRUE(waitUntil([&] { return stageShows(markup); }));
+    ASSERT_TRUE(QMetaObject::invokeMethod(item("bottomRail"), "manageRequested",
+                                          Q_ARG(QString, serverId)));
+    ASSERT_TRUE(waitUntil([&] { return shown(item("manageServerName")); }));
+
+    const struct
+    {
+        const char* where;
+        QQuickItem* text;
+    } texts[] = {
+        {"server name in the sidebar", item("sidebarServerName")},
+        {"channel row", findItem(item("channelRow_" + markup), "channelName")},
+        {"channel title on the stage", item("stageChannelName")},
+        {"user name in the bottom rail", item("userDisplayName")},
+        {"server name in the leave or delete dialog", item("manageServerName")},
+        {"placeholder of the name to type", findItem(item("manageConfirmField"), "placeholder")},
+    };
+    for (const auto& entry : texts) {
+        QQuickItem* text = entry.text;
+        ASSERT_TRUE(shown(text)) << entry.where;
+        EXPECT_EQ(text->property("text").toString(), markup) << entry.where;
+        EXPECT_EQ(text->property("textFormat").toInt(), int(Qt::PlainText)) << entry.where;
+        // Tags taken as formatting would break the line at <br>.
+        EXPECT_EQ(text->property("lineCount").toInt(), 1) << entry.where;
+    }
+}
+
 TEST_F(WorkspacePageTest, TheHubStartsOnceAfterTheServersAndJoinsTheSelectedServer)
 {
     signIn("demo");
