@@ -1,27 +1,19 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Templates as T
 import Parlino
 
 // The full text of one agreement. Escape, Close or a click outside closes it.
-Popup {
+AppDialog {
     id: dialog
     objectName: "legalDocumentDialog"
     required property SignInViewModel model
     readonly property var document: model.openDocument
 
-    parent: T.Overlay.overlay
-    modal: true
-    focus: true
-    anchors.centerIn: parent
-    width: Math.min(640, (parent ? parent.width : 640) - 2 * Theme.spacingXl)
+    preferredWidth: 640
     // As tall as the document needs, up to the window; the sections scroll beyond that.
     height: Math.min(head.implicitHeight + sections.implicitHeight + 2 * Theme.spacingL
                      + footer.height + 2, (parent ? parent.height : 600) - 2 * Theme.spacingXl)
     padding: 0
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-
-    T.Overlay.modal: Rectangle { color: Theme.scrim }
 
     // The model decides what is open; closing here tells it.
     Connections {
@@ -36,13 +28,9 @@ Popup {
     onClosed: model.closeDocument()
     onOpened: closeButton.forceActiveFocus(Qt.TabFocusReason)
 
-    background: Rectangle {
-        radius: Theme.radiusL
-        color: Theme.surface
-        border.color: Theme.borderStrong
-    }
-
-    contentItem: Column {
+    Column {
+        width: parent.width
+        height: parent.height
         spacing: 0
         clip: true
 

@@ -1,9 +1,9 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Parlino
 
 // Create a server, or join one with an invite code or link.
-Popup {
+AppDialog {
     id: modal
     objectName: "addServerModal"
     property WorkspaceModel workspace
@@ -14,29 +14,16 @@ Popup {
         open()
     }
 
-    parent: Overlay.overlay
-    modal: true
-    focus: true
-    anchors.centerIn: parent
-    width: Math.min(480, (parent ? parent.width : 480) - 2 * Theme.spacingXl)
-    padding: Theme.spacingXl
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    preferredWidth: 480
     onOpened: (joining ? codeField : nameField).field.forceActiveFocus()
-
-    Overlay.modal: Rectangle { color: "#b3070a0f" }
 
     AddServerModel {
         id: form
         onFinished: modal.close()
     }
 
-    background: Rectangle {
-        radius: Theme.radiusL
-        color: Theme.surface
-        border.color: Theme.border
-    }
-
-    contentItem: Column {
+    Column {
+        width: parent.width
         spacing: Theme.spacingL
 
         // Tabs
@@ -87,37 +74,14 @@ Popup {
             }
         }
 
-        Column {
+        DialogHeading {
             width: parent.width
-            spacing: Theme.spacingS
-            PlainText {
-                text: modal.joining ? I18n.t("createServer.modal.joinKicker")
-                                    : I18n.t("createServer.modal.createKicker")
-                color: Theme.accent
-                font.pixelSize: Theme.fontSmall
-                font.weight: Font.Bold
-                font.capitalization: Font.AllUppercase
-                font.letterSpacing: 1.2
-            }
-            PlainText {
-                objectName: "addServerTitle"
-                width: parent.width
-                text: modal.joining ? I18n.t("createServer.modal.joinTitle")
-                                    : I18n.t("createServer.modal.createTitle")
-                color: Theme.text
-                font.pixelSize: Theme.fontTitle
-                font.weight: Font.Bold
-                wrapMode: Text.WordWrap
-            }
-            PlainText {
-                width: parent.width
-                text: modal.joining ? I18n.t("createServer.modal.joinBody")
-                                    : I18n.t("createServer.modal.createBody")
-                color: Theme.textMuted
-                font.pixelSize: Theme.fontBody
-                wrapMode: Text.WordWrap
-                lineHeight: 1.25
-            }
+            kicker: modal.joining ? I18n.t("createServer.modal.joinKicker")
+                                  : I18n.t("createServer.modal.createKicker")
+            title: modal.joining ? I18n.t("createServer.modal.joinTitle")
+                                 : I18n.t("createServer.modal.createTitle")
+            body: modal.joining ? I18n.t("createServer.modal.joinBody")
+                                : I18n.t("createServer.modal.createBody")
         }
 
         AppTextField {

@@ -1,71 +1,45 @@
 import QtQuick
-import QtQuick.Controls
 import Parlino
 
 // Confirmation for leaving a server, or deleting one the user owns (typing its exact name).
-Popup {
+AppDialog {
     id: dialog
     objectName: "serverManageDialog"
     property WorkspaceModel workspace
     readonly property bool deleting: manage.mode === "delete"
 
-    function openFor(serverId, origin) {
+    function openFor(serverId: string, origin: string) {
         manage.openFor(serverId, origin)
     }
 
-    parent: Overlay.overlay
-    modal: true
-    focus: true
-    anchors.centerIn: parent
-    width: Math.min(460, (parent ? parent.width : 460) - 2 * Theme.spacingXl)
-    padding: Theme.spacingXl
-    closePolicy: manage.busy ? Popup.NoAutoClose : (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
+    busy: manage.busy
     onClosed: manage.cancel()
-    onOpened: (deleting ? confirmField.field : cancelButton).forceActiveFocus()
-
-    Overlay.modal: Rectangle { color: "#b3070a0f" }
+    onOpened: {
+        if (deleting)
+            confirmField.field.forceActiveFocus()
+        else
+            cancelButton.forceActiveFocus()
+    }
 
     ServerManageModel {
         id: manage
         onOpenChanged: open ? dialog.open() : dialog.close()
     }
 
-    background: Rectangle {
-        radius: Theme.radiusL
-        color: Theme.surface
-        border.color: Theme.border
-    }
-
-    contentItem: Column {
+    Column {
+        width: parent.width
         spacing: Theme.spacingM
         Keys.onReturnPressed: manage.confirm()
         Keys.onEnterPressed: manage.confirm()
 
-        PlainText {
-            text: I18n.t("serverManage.kicker")
-            color: Theme.danger
-            font.pixelSize: Theme.fontSmall
-            font.weight: Font.Bold
-            font.capitalization: Font.AllUppercase
-            font.letterSpacing: 1.2
-        }
-        PlainText {
+        DialogHeading {
             width: parent.width
-            text: dialog.deleting ? I18n.t("serverManage.title.delete")
-                                  : I18n.t("serverManage.title.leave")
-            color: Theme.text
-            font.pixelSize: Theme.fontTitle
-            font.weight: Font.Bold
-            wrapMode: Text.WordWrap
-        }
-        PlainText {
-            width: parent.width
-            text: dialog.deleting ? I18n.t("serverManage.body.delete")
+            kicker: I18n.t("serverManage.kicker")
+            kickerColor: Theme.danger
+            title: dialog.deleting ? I18n.t("serverManage.title.delete")
+                                   : I18n.t("serverManage.title.leave")
+            body: dialog.deleting ? I18n.t("serverManage.body.delete")
                                   : I18n.t("serverManage.body.leave")
-            color: Theme.textMuted
-            font.pixelSize: Theme.fontBody
-            wrapMode: Text.WordWrap
-            lineHeight: 1.25
         }
         Rectangle {
             width: parent.width

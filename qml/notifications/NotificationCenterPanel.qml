@@ -1,24 +1,16 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Templates as T
 import Parlino
 
 // The notification center: a modal panel over the page listing the notifications newest first.
 // Escape or a click on the backdrop closes it.
-Popup {
+AppDialog {
     id: panel
     required property NotificationCenterModel center
 
-    parent: T.Overlay.overlay
-    modal: true
-    focus: true
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    anchors.centerIn: parent
-    width: Math.min(560, (parent ? parent.width : 560) - 2 * Theme.spacingXl)
+    preferredWidth: 560
     height: Math.min(640, (parent ? parent.height : 640) - 2 * Theme.spacingXxl)
     padding: 0
-
-    T.Overlay.modal: Rectangle { color: Theme.scrim }
 
     // The first entry takes the keyboard when the panel opens; the toolbar is one Shift+Tab away.
     onOpened: {
@@ -35,14 +27,9 @@ Popup {
         panel.center.openEntry(notificationId)
     }
 
-    background: Rectangle {
-        radius: Theme.radiusL
-        color: Theme.surface
-        border.color: Theme.border
-    }
-
-    contentItem: Item {
+    Item {
         objectName: "notificationCenter"
+        anchors.fill: parent
         Accessible.role: Accessible.Dialog
         Accessible.name: I18n.t("notifications.center.aria")
 
