@@ -2,7 +2,7 @@ import QtQuick
 import Parlino
 
 // The root of the main window: the title bar, the connection banner while signed in, then the
-// stage (sign-in view or workspace), with the toasts over everything.
+// stage (sign-in view or workspace), with the toasts over everything, dialogs included.
 Rectangle {
     id: root
     objectName: "root"
@@ -45,9 +45,6 @@ Rectangle {
         SignInView {}
     }
 
-    ToastStack {
-        anchors { right: parent.right; bottom: parent.bottom; margins: Theme.spacingL }
-        width: Math.min(380, parent.width - 2 * Theme.spacingL)
-        z: 2
-    }
+    // Placed by itself in the window's overlay, above open dialogs.
+    ToastStack {}
 }

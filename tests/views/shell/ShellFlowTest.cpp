@@ -19,6 +19,7 @@
 #include "views/auth/SignInViewModel.h"
 #include "views/shell/ConnectionBannerModel.h"
 
+#include <QImage>
 #include <QJsonObject>
 #include <QLibraryInfo>
 #include <QMouseEvent>
@@ -100,7 +101,11 @@ protected:
     {
         QQuickItem* target = item(name);
         ASSERT_TRUE(target) << name.toStdString();
-        const QPointF at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        clickAt(target->mapToScene(QPointF(target->width() / 2, target->height() / 2)));
+    }
+
+    void clickAt(const QPointF& at)
+    {
         const QPointF global = m_window->mapToGlobal(at);
         QMouseEvent down(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton, Qt::LeftButton,
                          Qt::NoModifier);
@@ -261,6 +266,63 @@ TEST_F(ShellFlowTest, WithoutAHubTheBannerOffersAReconnectThatRecovers)
     ASSERT_FALSE(m_seen.empty());
     EXPECT_EQ(m_seen.front().button, "Connecting...");
     EXPECT_FALSE(m_seen.front().enabled);
+}
+
+TEST_F(ShellFlowTest, ToastsStayAboveAnOpenDialogAndTakeOnlyTheirOwnClicks)
+{
+    auto& toasts = m_app->state().toasts;
+    // They stay until clicked.
+    toasts.setScheduler([](int, QObject*, std::function<void()>) {});
+    const QString saved = toasts.success("Saved");
+    const QString failed = toasts.error("The document could not be saved.");
+
+    // A dialog opened after the toasts, so that its scrim would cover them if they were below.
+    SignInViewModel* form = signInModel();
+    ASSERT_TRUE(form);
+    form->switchMode();
+    ASSERT_TRUE(waitUntil([&] { return !form->documentsLoading(); }, 15000));
+    form->showDocument("terms-of-service");
+    QObject* dialog = m_window->rootObject()->findChild<QObject*>("legalDocumentDialog");
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(waitUntil([&] { return dialog->property("opened").toBool(); }));
+
+    QQuickItem* shortCard = item("toast_" + saved);
+    QQuickItem* longCard = item("toast_" + failed);
+    ASSERT_TRUE(shortCard && longCard);
+    // The cards fade in; wait until they are opaque, then read the frame.
+    const auto opaque = [](QQuickItem* entry) {
+        return !entry->childItems().isEmpty() && entry->childItems().first()->opacity() == 1.0;
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        m_window->grabWindow();
+        return opaque(shortCard) && opaque(longCard);
+    }));
+    const QImage frame = m_window->grabWindow();
+    // Inside the card, right of its text: the card's own fill, not darkened by the scrim.
+    const QPoint inside =
+        shortCard->mapToScene(QPointF(shortCard->width() - 6, shortCard->height() / 2)).toPoint();
+    const QColor seen = frame.pixelColor(inside);
+    const QColor card("#1c2430");
+    EXPECT_LE(std::abs(seen.red() - card.red()) + std::abs(seen.green() - card.green()) +
+                  std::abs(seen.blue() - card.blue()),
+              6)
+        << seen.name().toStdString();
+
+    // A click on a card removes it and leaves the dialog open.
+    clickAt(longCard->mapToScene(QPointF(longCard->width() / 2, longCard->height() / 2)));
+    ASSERT_TRUE(waitUntil([&] { return toasts.rowCount() == 1; }));
+    EXPECT_EQ(toasts.toasts().first().id, saved);
+    EXPECT_TRUE(dialog->property("opened").toBool());
+
+    // Beside the short card, inside the toast layer but outside any card and the dialog, a press
+    // reaches the scrim below, which closes the dialog.
+    const QPointF beside = shortCard->mapToScene(QPointF(-20, shortCard->height() / 2));
+    const qreal dialogRight = dialog->property("x").toReal() + dialog->property("width").toReal();
+    ASSERT_GT(beside.x(), dialogRight);
+    ASSERT_TRUE(item("toastStack")->contains(item("toastStack")->mapFromScene(beside)));
+    clickAt(beside);
+    EXPECT_TRUE(waitUntil([&] { return form->openDocumentSlug().isEmpty(); }));
+    EXPECT_EQ(toasts.rowCount(), 1);
 }
 
 TEST_F(ShellFlowTest, SigningOutKeepsTheToastsOnScreen)
