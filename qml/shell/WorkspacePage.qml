@@ -56,7 +56,8 @@ Item {
                   : page.columns === "two" ? topRow + page.gap + sideBelow
                   : centreTall + membersTall + channelsTall + 2 * page.gap
 
-            // Left column: member list of the active server, or the conversation list.
+            // Left column: the active server's members, "Standing by" while no server is active,
+            // or the conversation list.
             Loader {
                 id: leftColumn
                 objectName: "leftColumn"
@@ -65,7 +66,8 @@ Item {
                 width: page.columns === "one" ? grid.width : page.leftWidth
                 height: page.columns === "three" ? grid.height
                       : page.columns === "two" ? grid.topRow : grid.membersTall
-                sourceComponent: page.serverSpace ? memberPlaceholder : conversationsPlaceholder
+                sourceComponent: !page.serverSpace ? conversationsPlaceholder
+                               : workspace.hasActiveServer ? memberColumn : memberPlaceholder
             }
 
             // Centre: the channel stage, or the direct-message view.
@@ -123,6 +125,17 @@ Item {
         ChannelSidebar {
             model: workspace
             onManageRequested: (serverId) => manage.openFor(serverId, "sidebar")
+        }
+    }
+    // The active server's member column. It stays empty rather than show the placeholder, whose
+    // "Standing by" says that no server is selected.
+    Component {
+        id: memberColumn
+        Rectangle {
+            objectName: "memberColumn"
+            radius: Theme.radiusL
+            color: Theme.surface
+            border.color: Theme.border
         }
     }
     Component {
