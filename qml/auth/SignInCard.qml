@@ -96,7 +96,13 @@ Rectangle {
                 maximumLength: 32
                 inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhPreferLowercase | Qt.ImhNoPredictiveText
                 text: card.model.username
-                onTextEdited: card.model.username = text
+                // The model keeps the name lower-case, which rewrites the field; the cursor stays
+                // where the typing is instead of jumping to the end.
+                onTextEdited: {
+                    const cursor = field.cursorPosition
+                    card.model.username = text
+                    field.cursorPosition = Math.min(cursor, field.length)
+                }
                 onAccepted: card.model.submit()
             }
             AppTextField {
