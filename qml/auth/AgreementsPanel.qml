@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import Parlino
@@ -12,11 +14,6 @@ Rectangle {
     radius: Theme.radiusM
     color: Theme.surfaceSunken
     border.color: Theme.border
-
-    function versionText(updatedAt) {
-        const formatted = I18n.formatDate(updatedAt, {}, I18n.locale)
-        return I18n.t("login.legal.version", { value: formatted.length > 0 ? formatted : updatedAt })
-    }
 
     Column {
         id: column
@@ -104,7 +101,12 @@ Rectangle {
                     }
                     PlainText {
                         width: parent.width
-                        text: panel.versionText(row.modelData.updatedAt)
+                        text: {
+                            const value = row.modelData.updatedAt
+                            const formatted = I18n.formatDate(value, {}, I18n.locale)
+                            return I18n.t("login.legal.version",
+                                          { value: formatted.length > 0 ? formatted : value })
+                        }
                         color: Theme.textFaint
                         font.pixelSize: Theme.fontSmall - 1
                     }

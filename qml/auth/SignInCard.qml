@@ -28,8 +28,13 @@ Rectangle {
     Connections {
         target: card.model
         function onInvalidField(name) { card.focusField(name) }
-        // After the fields of the new mode have become visible.
-        function onModeChanged() { Qt.callLater(card.focusFirstField) }
+        function onModeChanged() { refocus.restart() }
+    }
+    // Runs once the fields of the new mode have become visible.
+    Timer {
+        id: refocus
+        interval: 0
+        onTriggered: card.focusFirstField()
     }
 
     Column {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Parlino
 
 // Text button in three tones: primary, secondary, danger.
 Button {

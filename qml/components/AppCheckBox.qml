@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Parlino
 
 // Check box with the theme's focus ring; Space toggles it.
 CheckBox {

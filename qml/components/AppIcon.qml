@@ -1,4 +1,5 @@
 import QtQuick
+import Parlino
 
 // One icon of the compiled-in sprite, tinted.
 Image {
@@ -9,7 +10,8 @@ Image {
 
     width: size
     height: size
-    sourceSize: Qt.size(size * 2, size * 2)
+    sourceSize.width: size * 2
+    sourceSize.height: size * 2
     source: name.length > 0 ? "image://icon/" + name + "?color=" + encodeURIComponent(String(color)) : ""
     fillMode: Image.PreserveAspectFit
     smooth: true

@@ -5,7 +5,8 @@ Image {
     property int size: 20
     width: size
     height: size
-    sourceSize: Qt.size(size * 2, size * 2)
+    sourceSize.width: size * 2
+    sourceSize.height: size * 2
     source: "asset:/favicon.svg"
     smooth: true
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Parlino
 
 // Square icon button with an accessible label and a tooltip.
 AbstractButton {

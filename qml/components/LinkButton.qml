@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Parlino
 
 // Inline text action: underlined on hover, ringed on keyboard focus; Enter or Space activates.
 AbstractButton {

@@ -1,4 +1,5 @@
 import QtQuick
+import Parlino
 
 // A small rounded label: mode markers, document kinds.
 Rectangle {

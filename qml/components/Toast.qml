@@ -1,4 +1,5 @@
 import QtQuick
+import Parlino
 
 // One notice card: "success", "error" or "info", marked "OK", "!" or "i".
 Rectangle {

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import Parlino
@@ -40,51 +42,49 @@ Rectangle {
             border.color: Theme.focusRing
             radius: Theme.radiusL
         }
-        contentItem: Item {
-            Image {
-                id: banner
-                anchors.fill: parent
-                visible: status === Image.Ready
-                source: sidebar.server.backgroundUrl || ""
-                asynchronous: true
-                fillMode: Image.PreserveAspectCrop
-                opacity: 0.45
-                Accessible.name: I18n.t("channelSidebar.backgroundAlt",
-                                        {name: sidebar.server.name || ""})
+        Image {
+            id: banner
+            anchors.fill: parent
+            visible: status === Image.Ready
+            source: sidebar.server.backgroundUrl || ""
+            asynchronous: true
+            fillMode: Image.PreserveAspectCrop
+            opacity: 0.45
+            Accessible.name: I18n.t("channelSidebar.backgroundAlt",
+                                    {name: sidebar.server.name || ""})
+        }
+        Row {
+            anchors { left: parent.left; right: chevron.left; bottom: parent.bottom
+                      leftMargin: Theme.spacingM; rightMargin: Theme.spacingS
+                      bottomMargin: Theme.spacingM }
+            spacing: Theme.spacingS
+            ServerAvatar {
+                anchors.verticalCenter: parent.verticalCenter
+                size: 30
+                name: sidebar.server.name || ""
+                iconUrl: sidebar.server.iconUrl || ""
+                highlighted: true
             }
-            Row {
-                anchors { left: parent.left; right: chevron.left; bottom: parent.bottom
-                          leftMargin: Theme.spacingM; rightMargin: Theme.spacingS
-                          bottomMargin: Theme.spacingM }
-                spacing: Theme.spacingS
-                ServerAvatar {
-                    anchors.verticalCenter: parent.verticalCenter
-                    size: 30
-                    name: sidebar.server.name || ""
-                    iconUrl: sidebar.server.iconUrl || ""
-                    highlighted: true
-                }
-                PlainText {
-                    objectName: "sidebarServerName"
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width - 38
-                    text: sidebar.server.name || ""
-                    color: Theme.text
-                    font.pixelSize: Theme.fontLarge
-                    font.weight: Font.Bold
-                    elide: Text.ElideRight
-                }
+            PlainText {
+                objectName: "sidebarServerName"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 38
+                text: sidebar.server.name || ""
+                color: Theme.text
+                font.pixelSize: Theme.fontLarge
+                font.weight: Font.Bold
+                elide: Text.ElideRight
             }
-            AppIcon {
-                id: chevron
-                anchors { right: parent.right; rightMargin: Theme.spacingM; bottom: parent.bottom
-                          bottomMargin: Theme.spacingM + 6 }
-                name: "chevron-down"
-                size: 16
-                color: Theme.textMuted
-                rotation: serverMenu.opened ? 180 : 0
-                Behavior on rotation { NumberAnimation { duration: 120 } }
-            }
+        }
+        AppIcon {
+            id: chevron
+            anchors { right: parent.right; rightMargin: Theme.spacingM; bottom: parent.bottom
+                      bottomMargin: Theme.spacingM + 6 }
+            name: "chevron-down"
+            size: 16
+            color: Theme.textMuted
+            rotation: serverMenu.opened ? 180 : 0
+            Behavior on rotation { NumberAnimation { duration: 120 } }
         }
     }
 
@@ -129,8 +129,9 @@ Rectangle {
         onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
 
         function activateCurrent() {
-            if (currentItem)
-                currentItem.activate()
+            const row = currentItem as ChannelTreeRow
+            if (row)
+                row.activate()
         }
 
         delegate: ChannelTreeRow {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Parlino
 
 // One row of the channel tree: a category, a channel or a voice occupant.
@@ -178,7 +177,8 @@ Item {
                 source: row.avatarUrl
                 asynchronous: true
                 fillMode: Image.PreserveAspectCrop
-                sourceSize: Qt.size(40, 40)
+                sourceSize.width: 40
+                sourceSize.height: 40
             }
         }
         PlainText {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Parlino
 
 // A server invite inside a direct message: the server, its size and state, and a join button.

@@ -28,27 +28,25 @@ AbstractButton {
         text: button.tip
     }
 
-    contentItem: Item {
-        Item {
-            id: holder
-            anchors.centerIn: parent
-            width: 40; height: 40
-            scale: button.down ? 0.94 : 1
-            Behavior on scale { NumberAnimation { duration: 80 } }
-        }
-        Rectangle {
-            anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom
-                      bottomMargin: -3 }
-            width: button.active ? 18 : (button.hovered ? 8 : 0)
-            height: 3
-            radius: 2
-            color: button.active ? Theme.accent : Theme.textMuted
-            Behavior on width { NumberAnimation { duration: 120 } }
-        }
-        CountBadge {
-            anchors { right: parent.right; top: parent.top; rightMargin: -2; topMargin: -2 }
-            text: button.badge
-        }
+    Item {
+        id: holder
+        anchors.centerIn: parent
+        width: 40; height: 40
+        scale: button.down ? 0.94 : 1
+        Behavior on scale { NumberAnimation { duration: 80 } }
+    }
+    Rectangle {
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom
+                  bottomMargin: -3 }
+        width: button.active ? 18 : (button.hovered ? 8 : 0)
+        height: 3
+        radius: 2
+        color: button.active ? Theme.accent : Theme.textMuted
+        Behavior on width { NumberAnimation { duration: 120 } }
+    }
+    CountBadge {
+        anchors { right: parent.right; top: parent.top; rightMargin: -2; topMargin: -2 }
+        text: button.badge
     }
     background: Rectangle {
         radius: 14

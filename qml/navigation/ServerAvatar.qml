@@ -33,6 +33,7 @@ Rectangle {
         asynchronous: true
         cache: true
         fillMode: Image.PreserveAspectCrop
-        sourceSize: Qt.size(avatar.size * 2, avatar.size * 2)
+        sourceSize.width: avatar.size * 2
+        sourceSize.height: avatar.size * 2
     }
 }

@@ -1,5 +1,6 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
-import QtQuick.Controls.Basic
 import Parlino
 
 // The bottom rail's server strip: home, one button per server, add.

@@ -14,25 +14,23 @@ AbstractButton {
     Keys.onReturnPressed: if (enabled) clicked()
     Keys.onEnterPressed: if (enabled) clicked()
 
-    contentItem: Item {
-        Row {
-            id: content
-            anchors.centerIn: parent
-            spacing: Theme.spacingS
-            opacity: control.enabled ? 1 : 0.45
-            Item {
-                width: 22; height: 16
-                anchors.verticalCenter: parent.verticalCenter
-                AppIcon { x: 0; y: 0; size: 16; name: "check"; color: Theme.accent }
-                AppIcon { x: 6; y: 0; size: 16; name: "check"; color: Theme.accent }
-            }
-            PlainText {
-                anchors.verticalCenter: parent.verticalCenter
-                text: control.text
-                color: Theme.text
-                font.pixelSize: Theme.fontSmall + 1
-                font.weight: Font.DemiBold
-            }
+    Row {
+        id: content
+        anchors.centerIn: parent
+        spacing: Theme.spacingS
+        opacity: control.enabled ? 1 : 0.45
+        Item {
+            width: 22; height: 16
+            anchors.verticalCenter: parent.verticalCenter
+            AppIcon { x: 0; y: 0; size: 16; name: "check"; color: Theme.accent }
+            AppIcon { x: 6; y: 0; size: 16; name: "check"; color: Theme.accent }
+        }
+        PlainText {
+            anchors.verticalCenter: parent.verticalCenter
+            text: control.text
+            color: Theme.text
+            font.pixelSize: Theme.fontSmall + 1
+            font.weight: Font.DemiBold
         }
     }
     background: Rectangle {

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import Parlino
@@ -121,8 +123,13 @@ AppDialog {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             // Enter on the list opens the current entry; arrows move between entries.
-            Keys.onReturnPressed: if (currentItem) panel.openEntry(currentItem.notificationId)
-            Keys.onEnterPressed: if (currentItem) panel.openEntry(currentItem.notificationId)
+            Keys.onReturnPressed: openCurrent()
+            Keys.onEnterPressed: openCurrent()
+            function openCurrent() {
+                const entry = currentItem as NotificationEntry
+                if (entry)
+                    panel.openEntry(entry.notificationId)
+            }
             delegate: NotificationEntry {
                 width: ListView.view.width - (list.ScrollBar.vertical.visible ? 10 : 0)
                 current: ListView.isCurrentItem && list.activeFocus

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Parlino
 
 // The strip under the columns: notifications on the left, servers in the middle, the user on the

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Parlino
 
@@ -10,6 +12,7 @@ Rectangle {
     signal addServerRequested()
 
     readonly property var channel: model.stageChannel
+    readonly property var server: model.activeServer
     readonly property bool showsChannel: model.stage === WorkspaceModel.TextStage || model.stage === WorkspaceModel.VoiceStage
 
     radius: Theme.radiusL
@@ -121,7 +124,7 @@ Rectangle {
                     PlainText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: I18n.t("common.membersCount",
-                                     {count: stage.model.activeServer.memberCount || 0})
+                                     {count: stage.server.memberCount || 0})
                         color: Theme.textFaint
                         font.pixelSize: Theme.fontSmall
                     }
