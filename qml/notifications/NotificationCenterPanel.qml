@@ -24,6 +24,9 @@ AppDialog {
         }
     }
 
+    // The entries' relative times move on only while someone can see them.
+    onVisibleChanged: panel.center.entries.liveTimes = visible
+
     function openEntry(notificationId) {
         panel.close()
         panel.center.openEntry(notificationId)

@@ -24,12 +24,6 @@ Item {
         id: centerModel
         language: I18n.locale
     }
-    // The entries' relative times move on only while someone can see them.
-    Binding {
-        target: centerModel.entries
-        property: "liveTimes"
-        value: panel.visible
-    }
 
     AbstractButton {
         id: toggle

@@ -40,31 +40,46 @@ Rectangle {
         }
     }
 
+    // Square like the bar itself; the ring inside shows where keyboard focus is.
+    component WindowButton: IconButton {
+        id: windowButton
+        height: parent ? parent.height : Theme.titleBarHeight
+        width: 46
+        background: Rectangle {
+            color: windowButton.down ? Qt.darker(windowButton.hoverFill, 1.15)
+                 : windowButton.hovered ? windowButton.hoverFill : "transparent"
+            Rectangle {
+                objectName: "focusRing"
+                anchors { fill: parent; margins: 3 }
+                radius: Theme.radiusS
+                color: "transparent"
+                border.width: 2
+                border.color: Theme.focusRing
+                visible: windowButton.visualFocus
+            }
+        }
+    }
+
     Row {
         objectName: "windowButtons"
         visible: Host.desktopHost
         anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
-        IconButton {
+        WindowButton {
             objectName: "minimizeButton"
-            height: parent.height; width: 46
             iconName: "minimize"; label: "Küçült"
-            background: Rectangle { color: parent.hovered ? Theme.surfaceHover : "transparent" }
             onClicked: Host.minimize()
         }
-        IconButton {
+        WindowButton {
             objectName: "maximizeButton"
-            height: parent.height; width: 46
             iconName: Host.maximized ? "restore" : "maximize"
             label: Host.maximized ? "Eski boyuta getir" : "Büyüt"
-            background: Rectangle { color: parent.hovered ? Theme.surfaceHover : "transparent" }
             onClicked: Host.toggleMaximize()
         }
-        IconButton {
+        WindowButton {
             objectName: "closeButton"
-            height: parent.height; width: 46
             iconName: "close"; label: "Kapat"
+            hoverFill: Theme.danger
             iconColor: hovered ? "#ffffff" : Theme.textMuted
-            background: Rectangle { color: parent.hovered ? Theme.danger : "transparent" }
             onClicked: Host.close()
         }
     }

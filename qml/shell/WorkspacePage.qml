@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls.Basic
 import Parlino
@@ -115,6 +113,9 @@ Item {
         onManageRequested: (serverId) => manage.openFor(serverId, "rail")
     }
 
+    // The views below are made by the Loaders above and read this file's ids. Qt 6.4's Loader
+    // refuses components bound to their file, so qmllint cannot prove these reads.
+    // qmllint disable unqualified
     Component {
         id: stageView
         ChannelStage {
@@ -188,6 +189,7 @@ Item {
             body: I18n.t("social.friendsSidebar.emptySubtitle")
         }
     }
+    // qmllint enable unqualified
 
     AddServerModal {
         id: addServer

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Parlino
 
@@ -26,6 +24,9 @@ Rectangle {
                        : stage.showsChannel ? channelView : waitingView
     }
 
+    // The views below are made by the Loaders above and read this file's ids. Qt 6.4's Loader
+    // refuses components bound to their file, so qmllint cannot prove these reads.
+    // qmllint disable unqualified
     Component {
         id: emptyView
         EmptyWorkspace { onAddServerRequested: stage.addServerRequested() }
@@ -148,4 +149,5 @@ Rectangle {
             }
         }
     }
+    // qmllint enable unqualified
 }

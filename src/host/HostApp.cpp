@@ -118,6 +118,7 @@ std::optional<QString> HostApp::start(const QStringList& arguments)
     QGuiApplication::setQuitOnLastWindowClosed(false);
     m_window = std::make_unique<MainWindow>();
     m_window->setIcon(applicationIcon());
+    connect(m_window.get(), &MainWindow::closeRequested, this, &HostApp::onWindowCloseRequested);
     if (!buildInterface())
         return QStringLiteral("the root view could not be loaded");
     m_window->show();
@@ -127,16 +128,52 @@ std::optional<QString> HostApp::start(const QStringList& arguments)
 
 std::optional<QString> HostApp::startupStep(const QStringList& arguments)
 {
-    if (!m_platform->tray ||
-        !m_platform->tray->install(applicationIcon(), QString::fromLatin1(build::kProductName)))
+    // An icon that cannot be built ends start-up; a desktop with no status area to show it is
+    // normal, and the client then runs without one (see hasTray()).
+    TrayIcon* tray = m_platform->tray.get();
+    if (!tray || !tray->install(applicationIcon(), QString::fromLatin1(build::kProductName)))
         return QStringLiteral("the tray could not be built");
-    connect(m_platform->tray.get(), &TrayIcon::clicked, this, &HostApp::onTrayClicked);
+    connect(tray, &TrayIcon::clicked, this, &HostApp::onTrayClicked);
+    connect(tray, &TrayIcon::quitRequested, this, &HostApp::quit);
 
     if (hasHiddenArgument(arguments)) {
-        if (QWindow* window = findWindow(QString::fromLatin1(kMainWindowLabel)))
+        // Hidden without a tray, the window could never come back.
+        if (!hasTray())
+            qCInfo(lcHost) << "[app] no tray to come back from: starting shown";
+        else if (QWindow* window = findWindow(QString::fromLatin1(kMainWindowLabel)))
             window->hide();
     }
     return std::nullopt;
+}
+
+void HostApp::acceptHandovers(SingleInstance& instance)
+{
+    connect(&instance, &SingleInstance::argumentsReceived, this, &HostApp::onLaunchArguments);
+}
+
+void HostApp::quit()
+{
+    // Not QCoreApplication::quit(): that asks every window to close first, and ours only hides.
+    QCoreApplication::exit(0);
+}
+
+bool HostApp::hasTray() const
+{
+    return m_platform->tray && m_platform->tray->isAvailable();
+}
+
+void HostApp::onWindowCloseRequested()
+{
+    // The window has hidden itself; with no tray to bring it back, that would leave an
+    // unreachable process.
+    if (!hasTray())
+        quit();
+}
+
+void HostApp::onLaunchArguments(const QStringList& arguments)
+{
+    show_main_window();
+    emit launchArgumentsReceived(arguments);
 }
 
 void HostApp::onTrayClicked()
@@ -178,6 +215,8 @@ int run(int argc, char** argv, InterfaceFactory buildInterface)
         return 0;
 
     HostApp host(Platform::native(), std::move(buildInterface));
+    // The instance listens until the event loop ends, so every later start reaches this window.
+    host.acceptHandovers(instance);
     if (auto error = host.start(arguments)) {
         std::fprintf(stderr, "Parlino could not start: %s\n", qPrintable(*error));
         return 1;

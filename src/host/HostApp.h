@@ -14,6 +14,7 @@ namespace parlino::host {
 
 class HostApp;
 class MainWindow;
+class SingleInstance;
 
 // Builds one interface (its state, services and actions) and attaches it to the engine the views
 // are loaded in. The host owns what it answers and drops it whole on a restart.
@@ -31,6 +32,12 @@ public:
 
     // Creates the window and runs the start-up step. On failure returns the error report.
     std::optional<QString> start(const QStringList& arguments);
+    // Later starts of the client hand their arguments to this one: each brings the window back.
+    void acceptHandovers(SingleInstance& instance);
+    // Ends the event loop with exit code 0, whatever the window would say to a close.
+    void quit();
+    // Whether a tray icon is shown that can bring a hidden window back.
+    bool hasTray() const;
 
     MainWindow* window() const { return m_window.get(); }
     QObject* currentInterface() const { return m_interface.get(); }
@@ -44,10 +51,16 @@ public:
     HostEvents& events() { return m_events; }
     Platform& platform() { return *m_platform; }
 
+signals:
+    // The arguments of a later start, kept for the links it may carry.
+    void launchArgumentsReceived(const QStringList& arguments);
+
 private:
     std::optional<QString> startupStep(const QStringList& arguments);
     bool buildInterface();
     void onTrayClicked();
+    void onWindowCloseRequested();
+    void onLaunchArguments(const QStringList& arguments);
 
     std::unique_ptr<Platform> m_platform;
     std::unique_ptr<MainWindow> m_window;

@@ -91,6 +91,7 @@ void show_main_window()
     if (window->windowStates() & Qt::WindowMinimized)
         window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
     window->show();
+    window->raise();
     window->requestActivate();
 }
 

@@ -39,7 +39,8 @@ private:
 
 QWindow* findWindow(const QString& label);
 
-// Unminimizes, shows and focuses the window labelled "main"; does nothing when it is missing.
+// Unminimizes, shows, raises and focuses the window labelled "main"; does nothing when it is
+// missing.
 void show_main_window();
 
 } // namespace parlino::host

@@ -71,4 +71,17 @@ void WindowHost::startDragging()
         w->startSystemMove();
 }
 
+bool WindowHost::startResizing(int edges)
+{
+    constexpr int kAllEdges = Qt::TopEdge | Qt::LeftEdge | Qt::RightEdge | Qt::BottomEdge;
+    const bool opposite = ((edges & Qt::TopEdge) && (edges & Qt::BottomEdge)) ||
+                          ((edges & Qt::LeftEdge) && (edges & Qt::RightEdge));
+    if (edges == 0 || (edges & ~kAllEdges) || opposite)
+        return false;
+    QWindow* w = window();
+    if (!w || (w->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return false;
+    return w->startSystemResize(Qt::Edges(edges));
+}
+
 } // namespace parlino::host

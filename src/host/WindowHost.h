@@ -31,6 +31,9 @@ public:
     Q_INVOKABLE void toggleMaximize();
     Q_INVOKABLE void close();
     Q_INVOKABLE void startDragging();
+    // `edges` is a combination of Qt.TopEdge, Qt.LeftEdge, Qt.RightEdge and Qt.BottomEdge. False
+    // when the window is maximized, the edges make no sense, or the system cannot resize it.
+    Q_INVOKABLE bool startResizing(int edges);
 
 signals:
     void maximizedChanged();

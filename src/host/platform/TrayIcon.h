@@ -5,8 +5,8 @@
 
 namespace parlino::host {
 
-// The tray facility: an icon with a tooltip that reports clicks. The menu comes with the tray
-// menu's own piece.
+// The tray facility: an icon with a tooltip that reports clicks and offers quitting. The rest of
+// the menu comes with the tray menu's own piece.
 class TrayIcon : public QObject
 {
     Q_OBJECT
@@ -17,9 +17,13 @@ public:
     // False when the icon could not be built.
     virtual bool install(const QIcon& icon, const QString& tooltip) = 0;
     virtual bool isInstalled() const = 0;
+    // Installed and shown by the desktop right now. Many desktops have no tray; without one the
+    // tray cannot bring a hidden window back.
+    virtual bool isAvailable() const = 0;
 
 signals:
     void clicked();
+    void quitRequested();
 };
 
 } // namespace parlino::host

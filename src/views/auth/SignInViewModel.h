@@ -15,7 +15,7 @@
 
 namespace parlino::views {
 
-class SignInViewModel : public ViewModel
+class SignInViewModel : public parlino::views::ViewModel
 {
     Q_OBJECT
     QML_ELEMENT

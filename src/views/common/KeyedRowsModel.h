@@ -8,12 +8,15 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 namespace parlino::views {
 
 class KeyedRowsModel : public QAbstractListModel
 {
     Q_OBJECT
+    // Known to QML only as the base of the view models, so that tools see their ancestry.
+    QML_ANONYMOUS
 
 public:
     using QAbstractListModel::QAbstractListModel;

@@ -7,6 +7,7 @@
 #include "views/common/ViewContext.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QQmlParserStatus>
 
@@ -15,6 +16,8 @@ namespace parlino::views {
 class ViewModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    // Known to QML only as the base of the view models, so that tools see their ancestry.
+    QML_ANONYMOUS
     Q_INTERFACES(QQmlParserStatus)
 
 public:

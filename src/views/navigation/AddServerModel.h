@@ -9,7 +9,7 @@
 
 namespace parlino::views {
 
-class AddServerModel : public ViewModel
+class AddServerModel : public parlino::views::ViewModel
 {
     Q_OBJECT
     QML_ELEMENT

@@ -10,7 +10,7 @@
 
 namespace parlino::views {
 
-class ChannelTreeModel : public KeyedRowsModel
+class ChannelTreeModel : public parlino::views::KeyedRowsModel
 {
     Q_OBJECT
     QML_ELEMENT

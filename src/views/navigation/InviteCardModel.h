@@ -9,7 +9,7 @@
 
 namespace parlino::views {
 
-class InviteCardModel : public ViewModel
+class InviteCardModel : public parlino::views::ViewModel
 {
     Q_OBJECT
     QML_ELEMENT

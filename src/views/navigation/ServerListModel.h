@@ -17,7 +17,7 @@ namespace parlino::views {
 
 using state::ServerStore;
 
-class ServerListModel : public KeyedRowsModel
+class ServerListModel : public parlino::views::KeyedRowsModel
 {
     Q_OBJECT
     QML_ELEMENT

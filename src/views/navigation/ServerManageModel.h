@@ -9,7 +9,7 @@
 
 namespace parlino::views {
 
-class ServerManageModel : public ViewModel
+class ServerManageModel : public parlino::views::ViewModel
 {
     Q_OBJECT
     QML_ELEMENT

@@ -12,7 +12,7 @@
 
 namespace parlino::views {
 
-class NotificationCenterModel : public ViewModel
+class NotificationCenterModel : public parlino::views::ViewModel
 {
     Q_OBJECT
     QML_ELEMENT

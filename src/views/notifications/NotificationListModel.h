@@ -21,7 +21,7 @@ class ServerStore;
 
 namespace parlino::views {
 
-class NotificationListModel : public KeyedRowsModel
+class NotificationListModel : public parlino::views::KeyedRowsModel
 {
     Q_OBJECT
     QML_ELEMENT

@@ -9,7 +9,7 @@
 
 namespace parlino::views {
 
-class ConnectionBannerModel : public ViewModel
+class ConnectionBannerModel : public parlino::views::ViewModel
 {
     Q_OBJECT
     QML_ELEMENT

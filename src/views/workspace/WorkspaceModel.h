@@ -15,7 +15,7 @@
 
 namespace parlino::views {
 
-class WorkspaceModel : public ViewModel
+class WorkspaceModel : public parlino::views::ViewModel
 {
     Q_OBJECT
     QML_ELEMENT

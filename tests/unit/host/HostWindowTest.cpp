@@ -1,19 +1,44 @@
+#include "QuickTestUtil.h"
 #include "TestUtil.h"
 #include "context/AppContext.h"
 #include "context/Client.h"
 #include "host/HostApp.h"
 #include "host/LaunchArguments.h"
 #include "host/MainWindow.h"
+#include "host/SingleInstance.h"
 #include "host/platform/fake/FakeTrayIcon.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickStyle>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace parlino::host;
+using parlino::test::findItem;
 using parlino::test::waitUntil;
+
+namespace {
+constexpr int kStillRunning = 7;
+
+// Runs the application's event loop, as the process does, with `action` as its first event.
+// Answers the loop's exit code, or kStillRunning when nothing ended it by the time the events the
+// action queued were handled.
+int execAfter(const std::function<void()>& action)
+{
+    QObject scope;
+    QTimer::singleShot(0, &scope, action);
+    QTimer::singleShot(0, &scope, [&scope] {
+        QTimer::singleShot(0, &scope, [] { QCoreApplication::exit(kStillRunning); });
+    });
+    return QCoreApplication::exec();
+}
+} // namespace
 
 TEST(LaunchArguments, HidesOnlyOnAnExactHiddenArgument)
 {
@@ -53,9 +78,13 @@ TEST(HostEngine, LaterEnginesKeepTheStyleWithoutWarnings)
 class HostWindowTest : public ::testing::Test
 {
 protected:
-    void start(const QStringList& arguments)
+    void start(const QStringList& arguments,
+               const std::function<void(FakeTrayIcon&)>& desktop = nullptr)
     {
-        host = std::make_unique<HostApp>(Platform::fake(), parlino::context::interfaceFactory());
+        auto platform = Platform::fake();
+        if (desktop)
+            desktop(static_cast<FakeTrayIcon&>(*platform->tray));
+        host = std::make_unique<HostApp>(std::move(platform), parlino::context::interfaceFactory());
         auto error = host->start(arguments);
         ASSERT_FALSE(error) << error->toStdString();
     }
@@ -106,14 +135,10 @@ TEST_F(HostWindowTest, CloseHidesAndTheProcessKeepsRunning)
 {
     start({"parlino"});
     QPointer<MainWindow> window = host->window();
-    bool quitRequested = false;
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { quitRequested = true; });
 
-    window->close();
-    QCoreApplication::processEvents();
+    EXPECT_EQ(execAfter([&] { window->close(); }), kStillRunning);
     ASSERT_TRUE(window); // never destroyed
     EXPECT_FALSE(window->isVisible());
-    EXPECT_FALSE(quitRequested);
     ASSERT_TRUE(window->rootObject()); // the interface keeps running
 
     window->setWindowStates(Qt::WindowMinimized);
@@ -128,6 +153,141 @@ TEST_F(HostWindowTest, FailingTrayEndsStartUp)
     static_cast<FakeTrayIcon&>(*platform->tray).failInstall = true;
     HostApp failing(std::move(platform), parlino::context::interfaceFactory());
     EXPECT_TRUE(failing.start({"parlino"}).has_value());
+}
+
+TEST_F(HostWindowTest, TrayQuitItemEndsTheApplication)
+{
+    start({"parlino", "--hidden"});
+    EXPECT_EQ(execAfter([&] { tray().chooseQuit(); }), 0);
+}
+
+TEST_F(HostWindowTest, WithoutAStatusAreaTheWindowStaysReachableAndClosingQuits)
+{
+    start({"parlino", "--hidden"}, [](FakeTrayIcon& tray) { tray.desktopHasTray = false; });
+    ASSERT_TRUE(host->window());
+    EXPECT_TRUE(tray().isInstalled());
+    EXPECT_FALSE(host->hasTray());
+    // Hidden, nothing could bring it back.
+    EXPECT_TRUE(host->window()->isVisible());
+
+    // The interface's close button ends the process instead of leaving it unreachable.
+    QQuickItem* closeButton = findItem(host->window()->rootObject(), "closeButton");
+    ASSERT_TRUE(closeButton);
+    EXPECT_EQ(execAfter([&] { QMetaObject::invokeMethod(closeButton, "clicked"); }), 0);
+}
+
+TEST_F(HostWindowTest, SecondStartBringsTheWindowBackAndHandsOverItsArguments)
+{
+    start({"parlino", "--hidden"});
+    MainWindow* window = host->window();
+    window->setWindowStates(Qt::WindowMinimized);
+    ASSERT_FALSE(window->isVisible());
+    ASSERT_FALSE(window->isActive());
+
+    QTemporaryDir dir;
+    SingleInstance running(dir.filePath("instance.sock"));
+    ASSERT_TRUE(running.claim({"parlino", "--hidden"}));
+    host->acceptHandovers(running);
+    QStringList received;
+    QObject::connect(host.get(), &HostApp::launchArgumentsReceived, host.get(),
+                     [&](const QStringList& arguments) { received = arguments; });
+
+    SingleInstance later(dir.filePath("instance.sock"));
+    EXPECT_FALSE(later.claim({"parlino", "parlino://invite/abc"}));
+    ASSERT_TRUE(waitUntil([&] { return !received.isEmpty(); }));
+    EXPECT_EQ(received, (QStringList{"parlino", "parlino://invite/abc"}));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->windowStates() & Qt::WindowMinimized);
+    EXPECT_TRUE(waitUntil([&] { return window->isActive(); }));
+}
+
+TEST_F(HostWindowTest, ResizeEdgesLineTheBorderAndRestWhileMaximized)
+{
+    start({"parlino"});
+    MainWindow* window = host->window();
+    QQuickItem* root = window->rootObject();
+    const qreal w = root->width();
+    const qreal h = root->height();
+    const struct
+    {
+        const char* name;
+        int edges;
+        Qt::CursorShape cursor;
+        QPointF at; // a scene point the edge must cover
+    } cases[] = {
+        {"resizeTop", Qt::TopEdge, Qt::SizeVerCursor, {w / 2, 1}},
+        {"resizeBottom", Qt::BottomEdge, Qt::SizeVerCursor, {w / 2, h - 1}},
+        {"resizeLeft", Qt::LeftEdge, Qt::SizeHorCursor, {1, h / 2}},
+        {"resizeRight", Qt::RightEdge, Qt::SizeHorCursor, {w - 1, h / 2}},
+        {"resizeTopLeft", Qt::TopEdge | Qt::LeftEdge, Qt::SizeFDiagCursor, {1, 1}},
+        {"resizeTopRight", Qt::TopEdge | Qt::RightEdge, Qt::SizeBDiagCursor, {w - 1, 1}},
+        {"resizeBottomLeft", Qt::BottomEdge | Qt::LeftEdge, Qt::SizeBDiagCursor, {1, h - 1}},
+        {"resizeBottomRight", Qt::BottomEdge | Qt::RightEdge, Qt::SizeFDiagCursor, {w - 1, h - 1}},
+    };
+    const QPointF inside(w / 2, h / 2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QQuickItem* edge = findItem(root, QString::fromLatin1(c.name));
+        ASSERT_TRUE(edge);
+        EXPECT_EQ(edge->property("edges").toInt(), c.edges);
+        EXPECT_EQ(edge->cursor().shape(), c.cursor);
+        EXPECT_TRUE(edge->contains(edge->mapFromScene(c.at)));
+        EXPECT_FALSE(edge->contains(edge->mapFromScene(inside)));
+        EXPECT_TRUE(edge->isVisible());
+    }
+
+    window->showMaximized();
+    ASSERT_TRUE(waitUntil([&] { return !findItem(root, "resizeTop")->isVisible(); }));
+    for (const auto& c : cases)
+        EXPECT_FALSE(findItem(root, QString::fromLatin1(c.name))->isVisible()) << c.name;
+
+    window->showNormal();
+    ASSERT_TRUE(waitUntil([&] { return findItem(root, "resizeTop")->isVisible(); }));
+    for (const auto& c : cases)
+        EXPECT_TRUE(findItem(root, QString::fromLatin1(c.name))->isVisible()) << c.name;
+}
+
+TEST_F(HostWindowTest, TitleBarButtonsTakeKeyboardFocusWithAVisibleRing)
+{
+    start({"parlino"});
+    MainWindow* window = host->window();
+    ASSERT_TRUE(waitUntil([&] { return window->isExposed() && window->isActive(); }));
+    QQuickItem* root = window->rootObject();
+    struct Button
+    {
+        QQuickItem* item;
+        QQuickItem* ring;
+    };
+    std::vector<Button> buttons;
+    for (const char* name : {"minimizeButton", "maximizeButton", "closeButton"}) {
+        QQuickItem* item = findItem(root, QString::fromLatin1(name));
+        ASSERT_TRUE(item) << name;
+        QQuickItem* ring = findItem(item, "focusRing");
+        ASSERT_TRUE(ring) << name;
+        EXPECT_FALSE(ring->isVisible()) << name;
+        buttons.push_back({item, ring});
+    }
+    auto ringsShown = [&] {
+        QList<QQuickItem*> shown;
+        for (const Button& button : buttons) {
+            if (button.ring->isVisible())
+                shown << button.item;
+        }
+        return shown;
+    };
+
+    // Each is reached by Tab alone, and only the focused one shows the ring.
+    for (const Button& button : buttons) {
+        SCOPED_TRACE(button.item->objectName().toStdString());
+        for (int presses = 0; presses < 64 && !button.item->hasActiveFocus(); ++presses)
+            QTest::keyClick(window, Qt::Key_Tab);
+        ASSERT_TRUE(button.item->hasActiveFocus());
+        EXPECT_EQ(ringsShown(), QList<QQuickItem*>{button.item});
+    }
+    // The ring leaves with the focus.
+    QTest::keyClick(window, Qt::Key_Tab);
+    EXPECT_FALSE(buttons.back().item->hasActiveFocus());
+    EXPECT_FALSE(buttons.back().ring->isVisible());
 }
 
 TEST(ShowMainWindow, DoesNothingWithoutAWindow)

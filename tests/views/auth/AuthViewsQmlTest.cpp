@@ -69,6 +69,12 @@ protected:
     {
         return window->rootObject()->findChild<QObject*>(QLatin1String(name));
     }
+    // The text input inside a labelled field.
+    QQuickItem* input(const char* fieldName) const
+    {
+        QQuickItem* field = find(fieldName);
+        return field ? qobject_cast<QQuickItem*>(field->property("field").value<QObject*>()) : nullptr;
+    }
     SignInViewModel* viewModel() const
     {
         return window->rootObject()->findChild<SignInViewModel*>("signInViewModel");
@@ -84,11 +90,12 @@ protected:
     }
     // Key and pointer events go to the window directly: QTest's window helpers treat the
     // application as a widget one, which this test's is not.
-    void key(Qt::Key code, const QString& text = {})
+    void key(Qt::Key code, const QString& text = {},
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QKeyEvent down(QEvent::KeyPress, code, Qt::NoModifier, text);
+        QKeyEvent down(QEvent::KeyPress, code, modifiers, text);
         QCoreApplication::sendEvent(window.get(), &down);
-        QKeyEvent up(QEvent::KeyRelease, code, Qt::NoModifier, text);
+        QKeyEvent up(QEvent::KeyRelease, code, modifiers, text);
         QCoreApplication::sendEvent(window.get(), &up);
         QCoreApplication::processEvents();
     }
@@ -96,7 +103,9 @@ protected:
     {
         for (QChar c : text) {
             const QChar upper = c.toUpper();
-            key(upper.isLetterOrNumber() ? Qt::Key(upper.unicode()) : Qt::Key_unknown, QString(c));
+            // Capitals come with Shift, as a keyboard sends them.
+            key(upper.isLetterOrNumber() ? Qt::Key(upper.unicode()) : Qt::Key_unknown, QString(c),
+                c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
         }
     }
     void press(Qt::Key code) { key(code); }
@@ -219,6 +228,41 @@ TEST_F(AuthViewsQml, KeyboardFillsAndSubmitsTheForm)
     EXPECT_EQ(focusedField(), u"emailField");
     EXPECT_FALSE(viewModel()->emailError().isEmpty());
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
+TEST_F(AuthViewsQml, CapitalsTypedIntoTheUsernameAreLoweredWhereTheCursorIs)
+{
+    load();
+    SignInViewModel* model = viewModel();
+    ASSERT_TRUE(model);
+    model->switchMode();
+    QQuickItem* username = input("usernameField");
+    ASSERT_TRUE(username);
+    ASSERT_TRUE(waitUntil([&] { return username->hasActiveFocus(); }));
+
+    const struct
+    {
+        const char* before;
+        int cursor;
+        const char* typed;
+        const char* after;
+        int cursorAfter;
+    } cases[] = {
+        {"xy", 1, "abCd", "xabcdy", 5},
+        {"", 0, "Alex.B", "alex.b", 6},
+        {"lounge", 0, "THE", "thelounge", 3},
+        {"ab", 2, "Cd", "abcd", 4},
+    };
+    for (const auto& edit : cases) {
+        SCOPED_TRACE(edit.typed);
+        model->setUsername(QString::fromLatin1(edit.before));
+        ASSERT_EQ(username->property("text").toString(), QString::fromLatin1(edit.before));
+        username->setProperty("cursorPosition", edit.cursor);
+        type(QString::fromLatin1(edit.typed));
+        EXPECT_EQ(username->property("text").toString(), QString::fromLatin1(edit.after));
+        EXPECT_EQ(username->property("cursorPosition").toInt(), edit.cursorAfter);
+        EXPECT_EQ(model->username(), QString::fromLatin1(edit.after));
+    }
 }
 
 TEST_F(AuthViewsQml, EscapeClosesTheDocumentReader)

@@ -263,6 +263,8 @@ TEST_F(WorkspacePageTest, NamesWithMarkupShowAsWrittenNotAsFormatting)
     ASSERT_TRUE(QMetaObject::invokeMethod(item("bottomRail"), "manageRequested",
                                           Q_ARG(QString, serverId)));
     ASSERT_TRUE(waitUntil([&] { return shown(item("manageServerName")); }));
+    ASSERT_TRUE(waitUntil([&] { return shown(item("channelRow_" + markup)); }))
+        << (item("channelRow_" + markup) ? "hidden" : "missing");
 
     const struct
     {
