@@ -7,9 +7,9 @@
 #include "views/common/ViewContext.h"
 
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QQmlParserStatus>
+#include <QtQml/qqmlregistration.h>
 
 namespace parlino::views {
 

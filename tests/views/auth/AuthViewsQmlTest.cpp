@@ -73,7 +73,8 @@ protected:
     QQuickItem* input(const char* fieldName) const
     {
         QQuickItem* field = find(fieldName);
-        return field ? qobject_cast<QQuickItem*>(field->property("field").value<QObject*>()) : nullptr;
+        return field ? qobject_cast<QQuickItem*>(field->property("field").value<QObject*>())
+                     : nullptr;
     }
     SignInViewModel* viewModel() const
     {

@@ -240,10 +240,10 @@ TEST_F(WorkspacePageTest, NamesWithMarkupShowAsWrittenNotAsFormatting)
     // Read as rich text this would be a bold "x" over a second line "y".
     const QString markup = "<b>x</b><br>y";
     const QString demo = tokenOf("demo");
-    ASSERT_EQ(m_service->service("PATCH", "/api/users/me", QJsonObject{{"displayName", markup}},
-                                 demo)
-                  .status,
-              200);
+    ASSERT_EQ(
+        m_service->service("PATCH", "/api/users/me", QJsonObject{{"displayName", markup}}, demo)
+            .status,
+        200);
     const auto server =
         m_service->service("POST", "/api/servers", QJsonObject{{"name", markup}}, demo);
     ASSERT_EQ(server.status, 201);
@@ -260,8 +260,8 @@ TEST_F(WorkspacePageTest, NamesWithMarkupShowAsWrittenNotAsFormatting)
     ASSERT_TRUE(waitUntil([&] { return !channelIdNamed(serverId, markup).isEmpty(); }));
     m_model->selectChannel(channelId);
     ASSERT_TRUE(waitUntil([&] { return stageShows(markup); }));
-    ASSERT_TRUE(QMetaObject::invokeMethod(item("bottomRail"), "manageRequested",
-                                          Q_ARG(QString, serverId)));
+    ASSERT_TRUE(
+        QMetaObject::invokeMethod(item("bottomRail"), "manageRequested", Q_ARG(QString, serverId)));
     ASSERT_TRUE(waitUntil([&] { return shown(item("manageServerName")); }));
     ASSERT_TRUE(waitUntil([&] { return shown(item("channelRow_" + markup)); }))
         << (item("channelRow_" + markup) ? "hidden" : "missing");
