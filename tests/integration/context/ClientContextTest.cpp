@@ -5,6 +5,7 @@
 #include "context/Client.h"
 #include "host/HostApp.h"
 #include "host/MainWindow.h"
+#include "host/SingleInstance.h"
 #include "host/platform/fake/FakeNotifier.h"
 #include "service/Endpoints.h"
 #include "state/settings/PresenceStore.h"
@@ -14,6 +15,7 @@
 
 #include <LocalServiceProcess.h>
 #include <QCoro/QCoroTask>
+#include <QTemporaryDir>
 #include <TestUtil.h>
 #include <gtest/gtest.h>
 
@@ -126,6 +128,25 @@ TEST_F(ClientContextTest, SignOutForgetsThePresenceChoiceAndTheVoiceResume)
     EXPECT_FALSE(state::LocalStorage::shared().getItem(state::storage_keys::kPresencePreference));
     EXPECT_EQ(state::PresenceStore::shared().preference(), QStringLiteral("online"));
     EXPECT_FALSE(state::SessionStorage::shared().getItem(state::storage_keys::kVoiceResume));
+}
+
+TEST_F(ClientContextTest, ASecondLaunchShowsTheSignedInWindowAgain)
+{
+    signInAndLoad();
+    m_host->window()->close(); // the close button hides the window; the client keeps running
+    ASSERT_FALSE(m_host->window()->isVisible());
+
+    QTemporaryDir dir;
+    host::SingleInstance running(dir.filePath("instance"));
+    ASSERT_TRUE(running.claim({"parlino"}));
+    m_host->acceptHandovers(running);
+
+    host::SingleInstance second(dir.filePath("instance"));
+    EXPECT_FALSE(second.claim({"parlino"}));
+    EXPECT_TRUE(waitUntil([&] { return m_host->window()->isVisible(); }));
+    // The same interface, still signed in and connected.
+    EXPECT_TRUE(app()->authenticated());
+    EXPECT_EQ(app()->state().realtime.status(), QStringLiteral("connected"));
 }
 
 } // namespace
