@@ -4,6 +4,7 @@
 #include "service/Endpoints.h"
 #include "service/SecretStore.h"
 #include "service/Session.h"
+#include "service/TokenExpiry.h"
 #include "state/RealtimeStore.h"
 
 #include <QCoro/QCoroTask>
@@ -23,18 +24,28 @@ using parlino::test::waitUntil;
 
 namespace {
 
-// The real SignalR link, with every invocation and every connect attempt written down.
+// What the token factory handed the link, in order.
+QCoro::Task<std::optional<QString>> noteToken(QCoro::Task<std::optional<QString>> pending,
+                                              QStringList& tokens)
+{
+    std::optional<QString> token = co_await std::move(pending);
+    tokens << token.value_or(QString());
+    co_return token;
+}
+
+// The real SignalR link, with every invocation, every connect attempt and the token it was given
+// written down.
 class RecordingLink final : public HubLink
 {
 public:
     RecordingLink(Settings settings, QStringList& invocations, std::vector<qint64>& attemptsMs,
-                  const QElapsedTimer& clock)
+                  QStringList& tokens, const QElapsedTimer& clock)
         : m_invocations(invocations)
     {
         auto factory = settings.accessTokenFactory;
-        settings.accessTokenFactory = [factory, &attemptsMs, &clock] {
+        settings.accessTokenFactory = [factory, &attemptsMs, &tokens, &clock] {
             attemptsMs.push_back(clock.elapsed());
-            return factory();
+            return noteToken(factory(), tokens);
         };
         m_link = HubLink::signalR(settings);
         connect(m_link.get(), &HubLink::reconnecting, this, &HubLink::reconnecting);
@@ -103,7 +114,8 @@ protected:
         wiring.presencePreference = [] { return QStringLiteral("idle"); };
         wiring.linkFactory = [this](const HubLink::Settings& settings) {
             ++linksMade;
-            return std::make_unique<RecordingLink>(settings, invocations, attemptsMs, clock);
+            return std::make_unique<RecordingLink>(settings, invocations, attemptsMs, tokens,
+                                                   clock);
         };
         hub = std::make_unique<HubClient>(session, store, std::move(wiring));
         hub->on("Probe", [this](const QJsonArray& args) { probes << args.at(0).toString(); });
@@ -162,7 +174,7 @@ protected:
     QElapsedTimer clock;
     QString demoId, lounge, retro;
     QHash<QString, QString> channels;
-    QStringList invocations, probes, statuses;
+    QStringList invocations, probes, statuses, tokens;
     std::vector<qint64> attemptsMs;
     int linksMade = 0;
 };
@@ -319,6 +331,47 @@ TEST_F(HubClientServiceTest, RefusedPresenceRepublishDoesNotRestartTheStartingHu
     EXPECT_EQ(recorded("PATCH", "/api/users/me"), 2);
     EXPECT_EQ(linksMade, 1);
     EXPECT_EQ(statuses, (QStringList{"connecting", "connected"}));
+}
+
+TEST_F(HubClientServiceTest, ReconnectionAfterTheTokenExpiredRenewsItFirst)
+{
+    run(hub->startSignalR());
+    run(hub->joinServer(lounge));
+    const QString first = session.accessToken().value_or(QString());
+    ASSERT_EQ(tokens, QStringList{first});
+
+    // Time moves past the access token's lifetime (900 s) on the service and on this client
+    // alike; the connection already open stays up.
+    service.control("POST", "/control/clock/advance", QJsonObject{{"seconds", 1000}});
+    session.clock = [] { return service::currentEpochSeconds() + 1000; };
+    ASSERT_EQ(service.service("GET", "/api/users/me/emojis", {}, first).status, 401);
+    service.control("DELETE", "/control/requests");
+
+    service.control("POST", "/control/hub/drop");
+    ASSERT_TRUE(waitUntil([&] {
+        return store.status() == "connected" &&
+               hub->groups().joinedServers() == QStringList{lounge};
+    })) << store.status().toStdString()
+        << " after " << tokens.size() << " connect attempts";
+
+    // The link's own reconnection, not a restart: its first attempt already carried a renewed
+    // token, which the service accepts.
+    EXPECT_EQ(linksMade, 1);
+    EXPECT_EQ(statuses,
+              (QStringList{"connecting", "connected", "connecting+reconnecting", "connected"}));
+    const QString renewed = session.accessToken().value_or(QString());
+    EXPECT_NE(renewed, first);
+    EXPECT_EQ(tokens, (QStringList{first, renewed}));
+    EXPECT_EQ(service.service("GET", "/api/users/me/emojis", {}, renewed).status, 200);
+
+    // One renewal, before anything else the reconnection sent to the service.
+    QStringList sent;
+    for (const QJsonValue& r : service.control("GET", "/control/requests").json.toArray())
+        sent << r["method"].toString() + u' ' + r["path"].toString();
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_EQ(sent.front(), "POST /api/auth/refresh") << sent.join(", ").toStdString();
+    EXPECT_EQ(sent.count("POST /api/auth/refresh"), 1) << sent.join(", ").toStdString();
+    EXPECT_TRUE(probeReaches("server:" + lounge, "after-renewal"));
 }
 
 TEST_F(HubClientServiceTest, ReconnectionFollowsTheDelayListThenGivesUp)
