@@ -11,6 +11,7 @@ packages=(
     qml6-module-qtqml-workerscript qml6-module-qtqml
     qcoro-qt6-dev qtkeychain-qt6-dev libbrotli-dev brotli libsodium-dev
     libgtest-dev libgmock-dev libbenchmark-dev libicu-dev dbus-daemon minisign
+    pulseaudio pulseaudio-utils  # the null sound server of tests/support/with-null-audio.sh
     wabt libtgowt-dev protobuf-compiler libprotobuf-dev
     nodejs npm
 )

@@ -18,14 +18,27 @@ namespace parlino::voice::device {
 
 namespace {
 
-std::vector<media::AudioDeviceInfo> describe(const QList<QAudioDevice>& devices)
+// The default is the device the system would pick. Qt's own flag can miss it (the sound server's
+// default is sometimes read after the device list), so the one it falls back to counts too.
+std::vector<media::AudioDeviceInfo> describe(const QList<QAudioDevice>& devices,
+                                             const QAudioDevice& systemDefault)
 {
     std::vector<media::AudioDeviceInfo> out;
     out.reserve(std::size_t(devices.size()));
     for (const QAudioDevice& device : devices)
-        out.push_back(
-            {device.id().toStdString(), device.description().toStdString(), device.isDefault()});
+        out.push_back({device.id().toStdString(), device.description().toStdString(),
+                       device.id() == systemDefault.id()});
     return out;
+}
+
+std::vector<media::AudioDeviceInfo> describeInputs(const QList<QAudioDevice>& devices)
+{
+    return describe(devices, QMediaDevices::defaultAudioInput());
+}
+
+std::vector<media::AudioDeviceInfo> describeOutputs(const QList<QAudioDevice>& devices)
+{
+    return describe(devices, QMediaDevices::defaultAudioOutput());
 }
 
 std::optional<QAudioDevice> findDevice(const QList<QAudioDevice>& devices, const std::string& id)
@@ -139,8 +152,8 @@ private:
     {
         {
             std::lock_guard lock(m_owner.m_deviceMutex);
-            m_owner.m_inputs = describe(QMediaDevices::audioInputs());
-            m_owner.m_outputs = describe(QMediaDevices::audioOutputs());
+            m_owner.m_inputs = describeInputs(QMediaDevices::audioInputs());
+            m_owner.m_outputs = describeOutputs(QMediaDevices::audioOutputs());
         }
         emit m_owner.devicesChanged();
     }
@@ -152,7 +165,7 @@ private:
             return;
         }
         const QList<QAudioDevice> devices = QMediaDevices::audioInputs();
-        const std::vector<media::AudioDeviceInfo> described = describe(devices);
+        const std::vector<media::AudioDeviceInfo> described = describeInputs(devices);
         if (m_source && !streamMustMove(described, m_wantedInput, m_inputId))
             return;
         stopCapture();
@@ -207,7 +220,7 @@ private:
             return;
         }
         const QList<QAudioDevice> devices = QMediaDevices::audioOutputs();
-        const std::vector<media::AudioDeviceInfo> described = describe(devices);
+        const std::vector<media::AudioDeviceInfo> described = describeOutputs(devices);
         if (m_sink && !streamMustMove(described, m_wantedOutput, m_outputId))
             return;
         stopPlayout();

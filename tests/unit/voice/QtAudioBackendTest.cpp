@@ -6,6 +6,7 @@
 
 #include <QAudioDevice>
 #include <QMediaDevices>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -20,14 +21,16 @@ struct CountingSink final : media::AudioFrameSink
     void onAudioFrame(ConstFrameView) override { ++frames; }
 };
 
-// The CI machine has no sound server: streams must fail with a clear reason and nothing else.
+// Without a sound server streams must fail with a clear reason and nothing else. The test
+// runner points this process at a sound server that is not there.
 class NoDevices : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (!QMediaDevices::audioInputs().isEmpty() || !QMediaDevices::audioOutputs().isEmpty())
-            GTEST_SKIP() << "this machine has audio devices";
+        ASSERT_TRUE(QMediaDevices::audioInputs().isEmpty() &&
+                    QMediaDevices::audioOutputs().isEmpty())
+            << "run through ctest (audio_no_device_test), which hides the sound server";
     }
 };
 
@@ -102,17 +105,39 @@ TEST(QtAudioBackend, SwitchesAreLiveAndDeafenIsRemembered)
 
 } // namespace
 
-// Runs only where a sound server offers devices: a developer's machine, or a headless server
-// with a null sink and a "loopback" source recording what is played into it.
+// Against the private sound server of tests/support/with-null-audio.sh: the speakers are a null
+// sink and the default microphone is a "loopback" source recording what is played into them.
 class WithDevices : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (QMediaDevices::audioInputs().isEmpty() || QMediaDevices::audioOutputs().isEmpty())
-            GTEST_SKIP() << "this machine has no audio devices";
+        ASSERT_TRUE(QString::fromUtf8(QMediaDevices::defaultAudioInput().id())
+                        .contains(QStringLiteral("loopback")))
+            << "run through ctest (audio_device_test), which starts the null sound server";
     }
 };
+
+TEST_F(WithDevices, ListsTheServersDevicesWithTheirDefaults)
+{
+    QtAudioBackend backend([] { return EngineLoad{nullptr, QStringLiteral("not needed")}; });
+    const auto isDefault = [](const std::vector<media::AudioDeviceInfo>& devices, const char* id) {
+        return std::any_of(devices.begin(), devices.end(), [&](const media::AudioDeviceInfo& d) {
+            return d.id == id && d.isDefault;
+        });
+    };
+    const auto listed = [](const std::vector<media::AudioDeviceInfo>& devices) {
+        std::string out;
+        for (const media::AudioDeviceInfo& d : devices)
+            out += d.id + (d.isDefault ? " (default) " : " ");
+        return out;
+    };
+    ASSERT_TRUE(parlino::test::waitUntil([&] {
+        return isDefault(backend.inputDevices(), "parlino_loopback") &&
+               isDefault(backend.outputDevices(), "parlino_speakers");
+    })) << "inputs: "
+        << listed(backend.inputDevices()) << "outputs: " << listed(backend.outputDevices());
+}
 
 TEST_F(WithDevices, PlayedToneComesBackThroughCaptureAndStopsWithTheSink)
 {
@@ -136,21 +161,19 @@ TEST_F(WithDevices, PlayedToneComesBackThroughCaptureAndStopsWithTheSink)
     const QtAudioBackend::Status running = backend.status();
     EXPECT_TRUE(running.capturing);
     EXPECT_TRUE(running.playing);
-    EXPECT_FALSE(running.inputId.isEmpty());
-    EXPECT_FALSE(running.outputId.isEmpty());
+    EXPECT_EQ(running.inputId, QStringLiteral("parlino_loopback"));
+    EXPECT_EQ(running.outputId, QStringLiteral("parlino_speakers"));
     // Recording the speakers themselves: the tone must be heard (echo cancellation damps it, but
     // not to nothing before it has converged).
-    if (running.inputId.contains(QStringLiteral("loopback"))) {
-        EXPECT_TRUE(parlino::test::waitUntil([&] { return backend.speakingLevel() > 0.001f; }))
-            << "level " << backend.speakingLevel();
-        // Deafened, the speakers play silence while the mixer keeps being pulled.
-        backend.setDeafened(true);
-        const int pullsWhenDeafened = pulls.load();
-        EXPECT_TRUE(parlino::test::waitUntil([&] { return backend.speakingLevel() == 0.0f; }))
-            << "level " << backend.speakingLevel();
-        EXPECT_GT(pulls.load(), pullsWhenDeafened);
-        backend.setDeafened(false);
-    }
+    EXPECT_TRUE(parlino::test::waitUntil([&] { return backend.speakingLevel() > 0.001f; }))
+        << "level " << backend.speakingLevel();
+    // Deafened, the speakers play silence while the mixer keeps being pulled.
+    backend.setDeafened(true);
+    const int pullsWhenDeafened = pulls.load();
+    EXPECT_TRUE(parlino::test::waitUntil([&] { return backend.speakingLevel() == 0.0f; }))
+        << "level " << backend.speakingLevel();
+    EXPECT_GT(pulls.load(), pullsWhenDeafened);
+    backend.setDeafened(false);
 
     backend.setSink(nullptr);
     ASSERT_TRUE(parlino::test::waitUntil([&] { return !backend.status().capturing; }));
