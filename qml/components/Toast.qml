@@ -5,9 +5,9 @@ import Parlino
 Rectangle {
     id: toast
     property string message
-    property string tone: "info"
-    readonly property color toneColor: tone === "error" ? Theme.danger
-                                     : tone === "success" ? Theme.success : Theme.accent
+    property int tone: ToastKind.Info
+    readonly property color toneColor: tone === ToastKind.Error ? Theme.danger
+                                     : tone === ToastKind.Success ? Theme.success : Theme.accent
 
     implicitWidth: Math.min(380, Math.ceil(label.implicitWidth) + badge.width + 2 * Theme.spacingM
                                  + Theme.spacingL + 2)
@@ -28,9 +28,9 @@ Rectangle {
         PlainText {
             objectName: "toastIcon"
             anchors.centerIn: parent
-            text: toast.tone === "success" ? "OK" : toast.tone === "error" ? "!" : "i"
+            text: toast.tone === ToastKind.Success ? "OK" : toast.tone === ToastKind.Error ? "!" : "i"
             color: toast.toneColor
-            font.pixelSize: toast.tone === "success" ? 10 : Theme.fontBody
+            font.pixelSize: toast.tone === ToastKind.Success ? 10 : Theme.fontBody
             font.weight: Font.Bold
         }
     }

@@ -11,7 +11,7 @@ Rectangle {
     required property WorkspaceModel model
     signal manageRequested(string serverId)
 
-    readonly property var server: model.activeServer
+    readonly property serverSummary server: model.activeServer
 
     radius: Theme.radiusL
     color: Theme.surface
@@ -26,7 +26,7 @@ Rectangle {
         height: banner.visible ? 92 : 56
         hoverEnabled: true
         focusPolicy: Qt.StrongFocus
-        Accessible.name: I18n.t("channelSidebar.serverMenuAria", {name: sidebar.server.name || ""})
+        Accessible.name: I18n.t("channelSidebar.serverMenuAria", {name: sidebar.server.name})
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
         onClicked: serverMenu.opened ? serverMenu.close() : serverMenu.open()
@@ -46,12 +46,12 @@ Rectangle {
             id: banner
             anchors.fill: parent
             visible: status === Image.Ready
-            source: sidebar.server.backgroundUrl || ""
+            source: sidebar.server.backgroundUrl
             asynchronous: true
             fillMode: Image.PreserveAspectCrop
             opacity: 0.45
             Accessible.name: I18n.t("channelSidebar.backgroundAlt",
-                                    {name: sidebar.server.name || ""})
+                                    {name: sidebar.server.name})
         }
         Row {
             anchors { left: parent.left; right: chevron.left; bottom: parent.bottom
@@ -61,15 +61,15 @@ Rectangle {
             ServerAvatar {
                 anchors.verticalCenter: parent.verticalCenter
                 size: 30
-                name: sidebar.server.name || ""
-                iconUrl: sidebar.server.iconUrl || ""
+                name: sidebar.server.name
+                iconUrl: sidebar.server.iconUrl
                 highlighted: true
             }
             PlainText {
                 objectName: "sidebarServerName"
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - 38
-                text: sidebar.server.name || ""
+                text: sidebar.server.name
                 color: Theme.text
                 font.pixelSize: Theme.fontLarge
                 font.weight: Font.Bold

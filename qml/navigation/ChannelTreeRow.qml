@@ -9,7 +9,7 @@ Item {
     required property string itemId
     required property string channelId
     required property string name
-    required property string channelType
+    required property int channelType
     required property bool collapsed
     required property bool nested
     required property bool active
@@ -103,7 +103,7 @@ Item {
         AppIcon {
             id: glyph
             anchors { left: parent.left; verticalCenter: parent.verticalCenter }
-            name: row.channelType === "voice" ? "speaker" : "hash"
+            name: row.channelType === ChannelType.Voice ? "speaker" : "hash"
             size: 16
             color: row.active || row.unread ? Theme.text : Theme.textFaint
         }
@@ -132,12 +132,12 @@ Item {
             CountBadge {
                 objectName: "mentionBadge"
                 anchors.verticalCenter: parent.verticalCenter
-                text: row.channelType === "text" ? row.mentionBadge : ""
+                text: row.channelType === ChannelType.Text ? row.mentionBadge : ""
             }
             CountBadge {
                 objectName: "occupantBadge"
                 anchors.verticalCenter: parent.verticalCenter
-                text: row.channelType === "voice" && row.occupantCount > 0
+                text: row.channelType === ChannelType.Voice && row.occupantCount > 0
                       ? String(row.occupantCount) : ""
                 fill: Theme.surfaceRaised
                 ink: Theme.textMuted

@@ -8,7 +8,7 @@ AppMenu {
     objectName: "serverContextMenu"
     property WorkspaceModel model
     property string serverId
-    property var info: ({})
+    property serverSummary info
     signal manageRequested(string serverId)
 
     parent: T.Overlay.overlay

@@ -7,7 +7,7 @@ import Parlino
 AppMenu {
     id: menu
     objectName: "sidebarServerMenu"
-    property var info: ({})
+    property serverSummary info
     signal manageRequested()
 
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent

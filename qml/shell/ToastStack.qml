@@ -36,7 +36,7 @@ Popup {
                 id: entry
                 required property string toastId
                 required property string message
-                required property string type
+                required property int type
                 objectName: "toast_" + toastId
                 x: stack.width - width
                 width: Math.min(stack.width, card.implicitWidth)

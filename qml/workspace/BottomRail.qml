@@ -41,7 +41,7 @@ Rectangle {
         id: right
         anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
         width: bar.rightWidth
-        readonly property var user: bar.model.user
+        readonly property userSummary user: bar.model.user
         readonly property string status: user.status || "online"
 
         Row {
@@ -58,7 +58,7 @@ Rectangle {
                     PlainText {
                         anchors.centerIn: parent
                         visible: face.status !== Image.Ready
-                        text: right.user.initial || ""
+                        text: right.user.initial
                         color: Theme.accentText
                         font.pixelSize: 15
                         font.weight: Font.Bold
@@ -67,7 +67,7 @@ Rectangle {
                         id: face
                         anchors.fill: parent
                         visible: status === Image.Ready
-                        source: right.user.avatarUrl || ""
+                        source: right.user.avatarUrl
                         asynchronous: true
                         fillMode: Image.PreserveAspectCrop
                     }
@@ -88,7 +88,7 @@ Rectangle {
                 PlainText {
                     objectName: "userDisplayName"
                     width: parent.width
-                    text: right.user.displayName || ""
+                    text: right.user.displayName
                     color: Theme.text
                     font.pixelSize: Theme.fontBody
                     font.weight: Font.DemiBold

@@ -9,8 +9,8 @@ Rectangle {
     required property WorkspaceModel model
     signal addServerRequested()
 
-    readonly property var channel: model.stageChannel
-    readonly property var server: model.activeServer
+    readonly property channelSummary channel: model.stageChannel
+    readonly property serverSummary server: model.activeServer
     readonly property bool showsChannel: model.stage === WorkspaceModel.TextStage || model.stage === WorkspaceModel.VoiceStage
 
     radius: Theme.radiusL
@@ -88,14 +88,14 @@ Rectangle {
                     spacing: Theme.spacingS
                     AppIcon {
                         anchors.verticalCenter: parent.verticalCenter
-                        name: stage.channel.type === "voice" ? "speaker" : "hash"
+                        name: stage.channel.type === ChannelType.Voice ? "speaker" : "hash"
                         color: Theme.textMuted
                         size: 18
                     }
                     PlainText {
                         objectName: "stageChannelName"
                         anchors.verticalCenter: parent.verticalCenter
-                        text: stage.channel.name || ""
+                        text: stage.channel.name
                         color: Theme.text
                         font.pixelSize: Theme.fontLarge
                         font.weight: Font.Bold
@@ -110,7 +110,7 @@ Rectangle {
                         id: topic
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.min(implicitWidth, header.width - 360)
-                        text: stage.channel.topic || ""
+                        text: stage.channel.topic
                         color: Theme.textMuted
                         font.pixelSize: Theme.fontBody
                         elide: Text.ElideRight
@@ -125,7 +125,7 @@ Rectangle {
                     PlainText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: I18n.t("common.membersCount",
-                                     {count: stage.server.memberCount || 0})
+                                     {count: stage.server.memberCount})
                         color: Theme.textFaint
                         font.pixelSize: Theme.fontSmall
                     }
@@ -142,7 +142,7 @@ Rectangle {
                 FocusNote {
                     anchors.centerIn: parent
                     width: Math.min(parent.width - 2 * Theme.spacingXl, 520)
-                    title: (stage.channel.type === "voice" ? "" : "#") + (stage.channel.name || "")
+                    title: (stage.channel.type === ChannelType.Voice ? "" : "#") + stage.channel.name
                     body: stage.model.focusText
                     large: true
                 }

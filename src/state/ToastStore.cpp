@@ -20,17 +20,17 @@ ToastStore::ToastStore(QObject* parent)
 
 QString ToastStore::success(const QString& message)
 {
-    return add(message, QStringLiteral("success"));
+    return add(message, ToastKind::Success);
 }
 
 QString ToastStore::error(const QString& message)
 {
-    return add(message, QStringLiteral("error"));
+    return add(message, ToastKind::Error);
 }
 
 QString ToastStore::info(const QString& message)
 {
-    return add(message, QStringLiteral("info"));
+    return add(message, ToastKind::Info);
 }
 
 QString ToastStore::newId() const
@@ -48,7 +48,7 @@ QString ToastStore::newId() const
     }
 }
 
-QString ToastStore::add(const QString& message, const QString& type)
+QString ToastStore::add(const QString& message, ToastKind type)
 {
     const QString id = newId();
     const auto row = int(m_toasts.size());
@@ -100,7 +100,7 @@ QVariant ToastStore::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return toast.message;
     case TypeRole:
-        return toast.type;
+        return int(toast.type);
     default:
         return {};
     }

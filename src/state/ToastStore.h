@@ -4,17 +4,27 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
 namespace parlino::state {
 
+namespace toast_kind {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(ToastKind)
+// What a toast reports: the views pick its colour and mark from this.
+enum Kind { Success, Error, Info };
+Q_ENUM_NS(Kind)
+} // namespace toast_kind
+using ToastKind = toast_kind::Kind;
+
 struct Toast
 {
     QString id; // random base-36 text, unique among the toasts shown
     QString message;
-    QString type; // "success", "error" or "info"
+    ToastKind type = ToastKind::Info;
 
     friend bool operator==(const Toast&, const Toast&) = default;
 };
@@ -55,7 +65,7 @@ signals:
     void countChanged();
 
 private:
-    QString add(const QString& message, const QString& type);
+    QString add(const QString& message, ToastKind type);
     QString newId() const;
 
     QList<Toast> m_toasts;

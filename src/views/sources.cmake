@@ -2,7 +2,7 @@
 set(_dir ${CMAKE_CURRENT_LIST_DIR})
 target_sources(parlino_core PRIVATE
     ${_dir}/auth/SignInForm.cpp ${_dir}/auth/SignInForm.h ${_dir}/auth/SignInViewModel.cpp
-    ${_dir}/auth/SignInViewModel.h ${_dir}/common/KeyedRowsModel.h ${_dir}/common/ViewContext.cpp
+    ${_dir}/auth/SignInViewModel.h ${_dir}/common/ChannelType.h ${_dir}/common/KeyedRowsModel.h ${_dir}/common/ViewContext.cpp
     ${_dir}/common/ViewContext.h ${_dir}/common/ViewModel.cpp ${_dir}/common/ViewModel.h
     ${_dir}/navigation/AddServerModel.cpp ${_dir}/navigation/AddServerModel.h
     ${_dir}/navigation/ChannelTree.cpp ${_dir}/navigation/ChannelTree.h
@@ -17,4 +17,5 @@ target_sources(parlino_core PRIVATE
     ${_dir}/notifications/NotificationText.h ${_dir}/shell/ConnectionBannerModel.cpp
     ${_dir}/shell/ConnectionBannerModel.h ${_dir}/timeline/MessageListModel.cpp
     ${_dir}/timeline/MessageListModel.h ${_dir}/workspace/WorkspaceModel.cpp
-    ${_dir}/workspace/WorkspaceModel.h ${_dir}/workspace/WorkspaceState.cpp)
+    ${_dir}/workspace/WorkspaceModel.h ${_dir}/workspace/WorkspaceState.cpp
+    ${_dir}/workspace/WorkspaceSummaries.h)

@@ -44,12 +44,11 @@ void appendChannel(QList<ChannelTreeRow>& rows, const Channel& channel, bool nes
     row.id = channel.id;
     row.channelId = channel.id;
     row.name = channel.name;
-    row.channelType =
-        channel.type == QLatin1String("voice") ? QStringLiteral("voice") : QStringLiteral("text");
+    row.channelType = channelTypeOf(channel.type);
     row.topic = channel.topic.value_or(QString());
     row.nested = nested;
     row.active = input.activeChannelId == channel.id;
-    const bool voice = row.channelType == QLatin1String("voice");
+    const bool voice = row.channelType == ChannelType::Voice;
     QList<VoiceOccupant> occupants;
     if (voice) {
         occupants = input.occupants ? input.occupants(channel.id) : QList<VoiceOccupant>{};

@@ -4,6 +4,7 @@
 // of voice channels, in display order.
 
 #include "service/records/ServerRecords.h"
+#include "views/common/ChannelType.h"
 
 #include <QList>
 #include <QSet>
@@ -32,7 +33,7 @@ struct ChannelTreeRow
     QString id;        // category, channel or user id
     QString channelId; // the channel a channel or occupant row belongs to
     QString name;
-    QString channelType; // text or voice
+    ChannelType channelType = ChannelType::Text;
     QString topic;
     bool collapsed = false;
     bool nested = false; // inside a category

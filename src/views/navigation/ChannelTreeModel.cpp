@@ -70,7 +70,7 @@ QVariant ChannelTreeModel::data(const QModelIndex& index, int role) const
     case NameRole:
         return row.name;
     case ChannelTypeRole:
-        return row.channelType;
+        return int(row.channelType);
     case TopicRole:
         return row.topic;
     case CollapsedRole:

@@ -7,9 +7,9 @@
 #include "views/common/ViewModel.h"
 #include "views/navigation/ChannelTreeModel.h"
 #include "views/navigation/ServerListModel.h"
+#include "views/workspace/WorkspaceSummaries.h"
 
 #include <QCoro/QCoroTask>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
@@ -22,8 +22,9 @@ class WorkspaceModel : public parlino::views::ViewModel
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(Space workspace READ workspace NOTIFY workspaceChanged)
     Q_PROPERTY(bool hasActiveServer READ hasActiveServer NOTIFY activeServerChanged)
-    Q_PROPERTY(QVariantMap activeServer READ activeServer NOTIFY activeServerChanged)
-    Q_PROPERTY(QVariantMap stageChannel READ stageChannel NOTIFY stageChanged)
+    Q_PROPERTY(
+        parlino::views::ServerSummary activeServer READ activeServer NOTIFY activeServerChanged)
+    Q_PROPERTY(parlino::views::ChannelSummary stageChannel READ stageChannel NOTIFY stageChanged)
     Q_PROPERTY(Stage stage READ stage NOTIFY stageChanged)
     Q_PROPERTY(QString focusText READ focusText NOTIFY activeServerChanged)
     Q_PROPERTY(QString homeBadge READ homeBadge NOTIFY countsChanged)
@@ -31,7 +32,7 @@ class WorkspaceModel : public parlino::views::ViewModel
     Q_PROPERTY(int serverCount READ serverCount NOTIFY serversChanged)
     Q_PROPERTY(parlino::views::ServerListModel* servers READ servers CONSTANT)
     Q_PROPERTY(parlino::views::ChannelTreeModel* channels READ channels CONSTANT)
-    Q_PROPERTY(QVariantMap user READ user NOTIFY userChanged)
+    Q_PROPERTY(parlino::views::UserSummary user READ user NOTIFY userChanged)
 
 public:
     // Which workspace the page shows.
@@ -49,8 +50,8 @@ public:
     bool loading() const { return m_loading; }
     Space workspace() const;
     bool hasActiveServer() const { return activeServerRecord() != nullptr; }
-    QVariantMap activeServer() const;
-    QVariantMap stageChannel() const;
+    ServerSummary activeServer() const;
+    ChannelSummary stageChannel() const;
     Stage stage() const;
     QString focusText() const;
     QString homeBadge() const;
@@ -58,7 +59,7 @@ public:
     int serverCount() const;
     views::ServerListModel* servers() const { return m_serverList; }
     ChannelTreeModel* channels() const { return m_channelTree; }
-    QVariantMap user() const;
+    UserSummary user() const;
 
     // Runs once: the start-up load, then the first server is selected.
     Q_INVOKABLE void start();
@@ -69,7 +70,7 @@ public:
     Q_INVOKABLE void refreshServerStructure(const QString& serverId);
     Q_INVOKABLE void joinInvite(const QString& code);
     // What the menus of a server may offer: isOwner, canOpenSettings, canCreateInvite, ...
-    Q_INVOKABLE QVariantMap serverInfo(const QString& serverId) const;
+    Q_INVOKABLE parlino::views::ServerSummary serverInfo(const QString& serverId) const;
 
     // The start-up load as a task, for callers that wait for it.
     QCoro::Task<> startupLoad();

@@ -50,7 +50,7 @@ std::optional<Channel> WorkspaceModel::channel(const QString& channelId) const
     return std::nullopt;
 }
 
-QVariantMap WorkspaceModel::serverInfo(const QString& serverId) const
+ServerSummary WorkspaceModel::serverInfo(const QString& serverId) const
 {
     const Server* server = hasContext() ? state().servers.server(serverId) : nullptr;
     if (!server)
@@ -61,28 +61,27 @@ QVariantMap WorkspaceModel::serverInfo(const QString& serverId) const
     const auto listed = [&](Permission p) {
         return state::holds(server->currentUserPermissions, p);
     };
-    return {
-        {"id", server->id},
-        {"name", server->name},
-        {"initials", serverInitials(server->name)},
-        {"iconUrl", server->iconUrl.value_or(QString())},
-        {"backgroundUrl", server->backgroundUrl.value_or(QString())},
-        {"memberCount", server->memberCount},
-        {"isOwner", owner},
-        // The rail's menu reads the list itself; the sidebar's menu also honours Administrator.
-        {"railSettings",
-         owner || listed(Permission::ManageServerSettings) || listed(Permission::ManageRoles)},
-        {"sidebarSettings", owner || has(Permission::ManageServerSettings) ||
-                                has(Permission::ManageRoles) || has(Permission::ManageInvites)},
-        {"canCreateInvite", has(Permission::CreateInvites)},
-        {"canCreateChannels", has(Permission::CreateChannels)},
-    };
+    ServerSummary summary;
+    summary.id = server->id;
+    summary.name = server->name;
+    summary.initials = serverInitials(server->name);
+    summary.iconUrl = server->iconUrl.value_or(QString());
+    summary.backgroundUrl = server->backgroundUrl.value_or(QString());
+    summary.memberCount = server->memberCount;
+    summary.isOwner = owner;
+    summary.railSettings =
+        owner || listed(Permission::ManageServerSettings) || listed(Permission::ManageRoles);
+    summary.sidebarSettings = owner || has(Permission::ManageServerSettings) ||
+                              has(Permission::ManageRoles) || has(Permission::ManageInvites);
+    summary.canCreateInvite = has(Permission::CreateInvites);
+    summary.canCreateChannels = has(Permission::CreateChannels);
+    return summary;
 }
 
-QVariantMap WorkspaceModel::activeServer() const
+ServerSummary WorkspaceModel::activeServer() const
 {
     const Server* server = activeServerRecord();
-    return server ? serverInfo(server->id) : QVariantMap{};
+    return server ? serverInfo(server->id) : ServerSummary{};
 }
 
 WorkspaceModel::Stage WorkspaceModel::stage() const
@@ -100,7 +99,7 @@ WorkspaceModel::Stage WorkspaceModel::stage() const
     return WaitingStage;
 }
 
-QVariantMap WorkspaceModel::stageChannel() const
+ChannelSummary WorkspaceModel::stageChannel() const
 {
     const Stage shown = stage();
     if (shown != TextStage && shown != VoiceStage)
@@ -114,10 +113,8 @@ QVariantMap WorkspaceModel::stageChannel() const
         picked = channel(*store.activeTextChannelId());
     if (!picked)
         return {};
-    return {{"id", picked->id},
-            {"name", picked->name},
-            {"type", picked->type},
-            {"topic", picked->topic.value_or(QString())}};
+    return {picked->id, picked->name, channelTypeOf(picked->type),
+            picked->topic.value_or(QString())};
 }
 
 QString WorkspaceModel::focusText() const
@@ -151,18 +148,18 @@ int WorkspaceModel::serverCount() const
     return hasContext() ? int(state().servers.servers().size()) : 0;
 }
 
-QVariantMap WorkspaceModel::user() const
+UserSummary WorkspaceModel::user() const
 {
     if (!hasContext() || !state().auth.user())
         return {};
     const CurrentUser& user = *state().auth.user();
     const QString name = user.displayName.isEmpty() ? user.username : user.displayName;
-    return {{"id", user.id},
-            {"displayName", name},
-            {"username", user.username},
-            {"initial", name.left(1).toUpper()},
-            {"avatarUrl", user.avatarUrl.value_or(QString())},
-            {"status", user.status.isEmpty() ? QStringLiteral("online") : user.status}};
+    return {user.id,
+            name,
+            user.username,
+            name.left(1).toUpper(),
+            user.avatarUrl.value_or(QString()),
+            user.status.isEmpty() ? QStringLiteral("online") : user.status};
 }
 
 void WorkspaceModel::rebuildChannelTree()

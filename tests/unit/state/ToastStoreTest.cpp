@@ -63,9 +63,10 @@ TEST(ToastStore, ToastsAppendInOrderWithTheirTypes)
     store.info(QStringLiteral("note"));
     ASSERT_EQ(store.rowCount(), 3);
     EXPECT_EQ(messages(store), (QStringList{"saved", "failed", "note"}));
-    const QStringList types{store.toasts()[0].type, store.toasts()[1].type, store.toasts()[2].type};
-    EXPECT_EQ(types, (QStringList{"success", "error", "info"}));
-    EXPECT_EQ(store.data(store.index(1), ToastStore::TypeRole).toString(), u"error");
+    const QList<ToastKind> types{store.toasts()[0].type, store.toasts()[1].type,
+                                 store.toasts()[2].type};
+    EXPECT_EQ(types, (QList<ToastKind>{ToastKind::Success, ToastKind::Error, ToastKind::Info}));
+    EXPECT_EQ(store.data(store.index(1), ToastStore::TypeRole).toInt(), int(ToastKind::Error));
     EXPECT_EQ(store.roleNames().value(ToastStore::IdRole), "toastId");
 }
 

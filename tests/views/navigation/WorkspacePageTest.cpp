@@ -115,7 +115,7 @@ protected:
     QQuickItem* item(const QString& name) { return findItem(m_window->contentItem(), name); }
 
     // Outcomes go to the interface's one toast stack, which the root view draws.
-    bool toasted(const QString& type)
+    bool toasted(state::ToastKind type)
     {
         const auto& toasts = m_app->state().toasts.toasts();
         return std::any_of(toasts.begin(), toasts.end(),
@@ -152,7 +152,7 @@ protected:
 
     bool stageShows(const QString& channelName)
     {
-        return m_model->stageChannel().value("name").toString() == channelName;
+        return m_model->stageChannel().name == channelName;
     }
 
     void click(const QString& objectName)
@@ -431,7 +431,7 @@ TEST_F(WorkspacePageTest, JoiningByAPastedInviteLinkAddsTheServer)
     // From an invite card the shell opens the server instead.
     EXPECT_TRUE(QCoro::waitFor(m_app->actions().servers().joinInvite(code)));
     EXPECT_EQ(m_app->state().servers.activeServerId(), nightShift);
-    EXPECT_TRUE(toasted("info"));
+    EXPECT_TRUE(toasted(state::ToastKind::Info));
     EXPECT_EQ(m_app->state().servers.servers().size(), 3);
 }
 
@@ -553,7 +553,7 @@ TEST_F(WorkspacePageTest, DeletingTheActiveServerFromTheRailSelectsTheFirstRemai
     const QString retro = serverIdNamed("Retro Computing");
     ASSERT_TRUE(waitUntil([&] { return m_app->state().servers.activeServerId() == retro; }));
     EXPECT_EQ(m_model->workspace(), WorkspaceModel::ServerSpace);
-    EXPECT_TRUE(waitUntil([&] { return toasted("success"); }));
+    EXPECT_TRUE(waitUntil([&] { return toasted(state::ToastKind::Success); }));
 }
 
 TEST_F(WorkspacePageTest, LeavingFromTheSidebarMenuSwitchesToDirectMessages)
