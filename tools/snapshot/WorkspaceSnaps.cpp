@@ -2,6 +2,7 @@
 
 #include "SnapDemoService.h"
 #include "SnapRegistry.h"
+#include "views/workspace/WorkspaceModel.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -22,11 +23,10 @@ std::unique_ptr<QQuickWindow> workspaceWindow(QQmlEngine& engine, AppContext& ap
         return nullptr;
 
     QQuickItem* page = loadWorkspaceFrame(engine, *window);
-    QObject* model = page ? page->property("model").value<QObject*>() : nullptr;
+    auto* model = page ? page->property("model").value<parlino::views::WorkspaceModel*>() : nullptr;
     if (!model)
         return nullptr;
-    const bool ready =
-        pumpUntil([model] { return !model->property("stageChannel").toMap().isEmpty(); }, 15000);
+    const bool ready = pumpUntil([model] { return model->stageChannel().valid(); }, 15000);
     if (!ready)
         std::fprintf(stderr, "the workspace selected no channel\n");
     if (openAddServer)
