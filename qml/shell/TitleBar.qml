@@ -31,7 +31,7 @@ Rectangle {
         anchors { left: parent.left; leftMargin: Theme.spacingM; verticalCenter: parent.verticalCenter }
         spacing: Theme.spacingS
         BrandMark { size: 18; anchors.verticalCenter: parent.verticalCenter }
-        Text {
+        PlainText {
             text: Host.productName
             color: Theme.text
             font.pixelSize: Theme.fontBody
