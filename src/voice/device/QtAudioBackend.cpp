@@ -113,8 +113,11 @@ public:
         refreshDevices();
     }
 
+    // Stopping a Qt audio stream runs a nested event loop, so this can arrive in the middle of
+    // another call of this worker: it only stops, and nothing starts a stream afterwards.
     void shutdown()
     {
+        m_shutDown = true;
         stopCapture();
         stopPlayout();
     }
@@ -160,7 +163,7 @@ private:
 
     void reconcileCapture()
     {
-        if (!m_captureWanted) {
+        if (!m_captureWanted || m_shutDown) {
             stopCapture();
             return;
         }
@@ -215,7 +218,7 @@ private:
 
     void reconcilePlayout()
     {
-        if (!m_playoutWanted) {
+        if (!m_playoutWanted || m_shutDown) {
             stopPlayout();
             return;
         }
@@ -345,6 +348,7 @@ private:
     std::uint64_t m_playoutGeneration = 0;
     bool m_captureWanted = false;
     bool m_playoutWanted = false;
+    bool m_shutDown = false;
     std::string m_wantedInput;
     std::string m_wantedOutput;
     std::string m_inputId;
@@ -362,6 +366,9 @@ QtAudioBackend::QtAudioBackend(const EngineLoader& load, QObject* parent)
     m_thread.setObjectName(QStringLiteral("parlino-audio"));
     m_worker = new Worker(*this);
     m_worker->moveToThread(&m_thread);
+    // Deleted on its own thread once that thread's loop has ended: never while a call of the
+    // worker is still on the stack (stream stops run nested event loops).
+    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     m_thread.start(QThread::TimeCriticalPriority);
     // The device lists are ready when construction returns.
     QMetaObject::invokeMethod(
@@ -371,12 +378,7 @@ QtAudioBackend::QtAudioBackend(const EngineLoader& load, QObject* parent)
 QtAudioBackend::~QtAudioBackend()
 {
     QMetaObject::invokeMethod(
-        m_worker,
-        [worker = m_worker] {
-            worker->shutdown();
-            delete worker;
-        },
-        Qt::BlockingQueuedConnection);
+        m_worker, [worker = m_worker] { worker->shutdown(); }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
 }
