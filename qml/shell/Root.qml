@@ -47,75 +47,37 @@ Rectangle {
 
     // The frameless window's border: a press a few pixels from an edge or a corner hands the
     // pointer to the system's resize. A maximized window has no border to pull.
-    readonly property int resizeBorder: 5
-    readonly property int resizeCorner: 12
+    Repeater {
+        model: [Qt.TopEdge, Qt.BottomEdge, Qt.LeftEdge, Qt.RightEdge,
+                Qt.TopEdge | Qt.LeftEdge, Qt.TopEdge | Qt.RightEdge,
+                Qt.BottomEdge | Qt.LeftEdge, Qt.BottomEdge | Qt.RightEdge]
+        delegate: MouseArea {
+            required property int modelData
+            readonly property int edges: modelData
+            readonly property bool atTop: (edges & Qt.TopEdge) !== 0
+            readonly property bool atBottom: (edges & Qt.BottomEdge) !== 0
+            readonly property bool atLeft: (edges & Qt.LeftEdge) !== 0
+            readonly property bool atRight: (edges & Qt.RightEdge) !== 0
+            readonly property bool corner: (atTop || atBottom) && (atLeft || atRight)
+            readonly property int border: 5
+            readonly property int cornerSize: 12
 
-    component ResizeEdge: MouseArea {
-        required property int edges
-        readonly property bool sideways: (edges & (Qt.LeftEdge | Qt.RightEdge)) !== 0
-        readonly property bool upDown: (edges & (Qt.TopEdge | Qt.BottomEdge)) !== 0
-        z: 10
-        // Hidden rather than disabled: a disabled MouseArea would still show its cursor.
-        visible: !Host.maximized
-        acceptedButtons: Qt.LeftButton
-        cursorShape: !(sideways && upDown) ? (sideways ? Qt.SizeHorCursor : Qt.SizeVerCursor)
-                   : (edges === (Qt.TopEdge | Qt.LeftEdge) || edges === (Qt.BottomEdge | Qt.RightEdge))
-                     ? Qt.SizeFDiagCursor : Qt.SizeBDiagCursor
-        // Where the system cannot resize, the press goes on to what lies underneath.
-        onPressed: (mouse) => { mouse.accepted = Host.startResizing(edges) }
-    }
-
-    ResizeEdge {
-        objectName: "resizeTop"
-        edges: Qt.TopEdge
-        height: root.resizeBorder
-        anchors { top: parent.top; left: parent.left; right: parent.right
-                  leftMargin: root.resizeCorner; rightMargin: root.resizeCorner }
-    }
-    ResizeEdge {
-        objectName: "resizeBottom"
-        edges: Qt.BottomEdge
-        height: root.resizeBorder
-        anchors { bottom: parent.bottom; left: parent.left; right: parent.right
-                  leftMargin: root.resizeCorner; rightMargin: root.resizeCorner }
-    }
-    ResizeEdge {
-        objectName: "resizeLeft"
-        edges: Qt.LeftEdge
-        width: root.resizeBorder
-        anchors { left: parent.left; top: parent.top; bottom: parent.bottom
-                  topMargin: root.resizeCorner; bottomMargin: root.resizeCorner }
-    }
-    ResizeEdge {
-        objectName: "resizeRight"
-        edges: Qt.RightEdge
-        width: root.resizeBorder
-        anchors { right: parent.right; top: parent.top; bottom: parent.bottom
-                  topMargin: root.resizeCorner; bottomMargin: root.resizeCorner }
-    }
-    ResizeEdge {
-        objectName: "resizeTopLeft"
-        edges: Qt.TopEdge | Qt.LeftEdge
-        width: root.resizeCorner; height: root.resizeCorner
-        anchors { top: parent.top; left: parent.left }
-    }
-    ResizeEdge {
-        objectName: "resizeTopRight"
-        edges: Qt.TopEdge | Qt.RightEdge
-        width: root.resizeCorner; height: root.resizeCorner
-        anchors { top: parent.top; right: parent.right }
-    }
-    ResizeEdge {
-        objectName: "resizeBottomLeft"
-        edges: Qt.BottomEdge | Qt.LeftEdge
-        width: root.resizeCorner; height: root.resizeCorner
-        anchors { bottom: parent.bottom; left: parent.left }
-    }
-    ResizeEdge {
-        objectName: "resizeBottomRight"
-        edges: Qt.BottomEdge | Qt.RightEdge
-        width: root.resizeCorner; height: root.resizeCorner
-        anchors { bottom: parent.bottom; right: parent.right }
+            objectName: "resize" + (atTop ? "Top" : "") + (atBottom ? "Bottom" : "")
+                        + (atLeft ? "Left" : "") + (atRight ? "Right" : "")
+            // Sides run between the corners; corners are squares.
+            width: corner ? cornerSize : (atLeft || atRight) ? border : parent.width - 2 * cornerSize
+            height: corner ? cornerSize : (atTop || atBottom) ? border : parent.height - 2 * cornerSize
+            x: atLeft ? 0 : atRight ? parent.width - width : cornerSize
+            y: atTop ? 0 : atBottom ? parent.height - height : cornerSize
+            z: 10
+            // Hidden rather than disabled: a disabled MouseArea would still show its cursor.
+            visible: !Host.maximized
+            acceptedButtons: Qt.LeftButton
+            cursorShape: !corner ? ((atLeft || atRight) ? Qt.SizeHorCursor : Qt.SizeVerCursor)
+                       : (atTop === atLeft) ? Qt.SizeFDiagCursor : Qt.SizeBDiagCursor
+            // Where the system cannot resize, the press goes on to what lies underneath.
+            onPressed: (mouse) => { mouse.accepted = Host.startResizing(edges) }
+        }
     }
 
     // Placed by itself in the window's overlay, above open dialogs.

@@ -47,13 +47,11 @@ bool hasDotSegment(const QUrl& url)
 } // namespace
 
 ApiClient::ApiClient(Session& session, QNetworkAccessManager& network, QObject* parent)
-    : QObject(parent)
-    , m_session(session)
-    , m_network(network)
+    : ApiClient(session, network, std::nullopt, parent)
 {}
 
-ApiClient::ApiClient(Session& session, QNetworkAccessManager& network, double backgroundMinValidity,
-                     QObject* parent)
+ApiClient::ApiClient(Session& session, QNetworkAccessManager& network,
+                     std::optional<double> backgroundMinValidity, QObject* parent)
     : QObject(parent)
     , m_session(session)
     , m_network(network)

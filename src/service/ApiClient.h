@@ -68,8 +68,8 @@ public:
     static constexpr double kMinValiditySeconds = 45;
 
 private:
-    ApiClient(Session& session, QNetworkAccessManager& network, double backgroundMinValidity,
-              QObject* parent);
+    ApiClient(Session& session, QNetworkAccessManager& network,
+              std::optional<double> backgroundMinValidity, QObject* parent);
     QCoro::Task<Result<ApiResponse>> sendOnce(ApiRequest request, QByteArray multipartBoundary,
                                               QByteArray multipartBody);
 
