@@ -38,7 +38,10 @@ release: deps npm-deps
 	$(call configure,release)
 	@cmake --build --preset release -j $(JOBS)
 
-run: dev
+# Only the client and the local service: a first run need not wait for the tests to compile.
+run: deps npm-deps
+	$(call configure,dev)
+	@cmake --build --preset dev -j $(JOBS) --target parlino parlino-localservice
 	@tools/run-demo.sh build/dev $(SERVICE_PORT)
 
 test: asan
