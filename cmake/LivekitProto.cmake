@@ -28,6 +28,7 @@ add_custom_command(
     VERBATIM)
 
 add_library(parlino_livekit_proto STATIC ${_proto_outputs})
+set_target_properties(parlino_livekit_proto PROPERTIES POSITION_INDEPENDENT_CODE ON)
 set_target_properties(parlino_livekit_proto PROPERTIES AUTOMOC OFF)
 target_include_directories(parlino_livekit_proto SYSTEM PUBLIC ${CMAKE_BINARY_DIR}/generated)
 target_compile_options(parlino_livekit_proto PRIVATE -w)

@@ -92,6 +92,7 @@ set(_rnnoise_glue ${PROJECT_SOURCE_DIR}/src/voice/processing/rnnoise/RnnoiseModu
                   ${PROJECT_SOURCE_DIR}/src/voice/processing/rnnoise/RnnoiseModule.h)
 add_library(parlino_rnnoise STATIC ${_rnnoise_gen}/rnnoise_wasm.c ${WASM_RT_IMPL_DIR}/wasm-rt-impl.c
                                    ${_rnnoise_glue})
+set_target_properties(parlino_rnnoise PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_include_directories(parlino_rnnoise PRIVATE ${_rnnoise_gen} ${WASM_RT_IMPL_DIR}
                                                    ${WASM_RT_INCLUDE_DIR})
 # Explicit bounds checks instead of guard pages and a signal handler; the module code is optimised

@@ -12,6 +12,7 @@ packages=(
     qcoro-qt6-dev qtkeychain-qt6-dev libbrotli-dev brotli libsodium-dev
     libgtest-dev libgmock-dev libbenchmark-dev libicu-dev dbus-daemon minisign
     pulseaudio pulseaudio-utils  # the null sound server of tests/support/with-null-audio.sh
+    xvfb libxcb1-dev  # bench_startup watches windows map on a private X server
     wabt libtgowt-dev protobuf-compiler libprotobuf-dev
     nodejs npm
 )

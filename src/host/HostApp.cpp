@@ -10,13 +10,10 @@
 #include "host/SingleInstance.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QLibraryInfo>
 #include <QLoggingCategory>
 #include <QPixmap>
 #include <QQuickStyle>
-#include <QTextStream>
 #include <QTimer>
 #include <cstdio>
 
@@ -185,24 +182,9 @@ void HostApp::onTrayClicked()
         show_main_window();
 }
 
-namespace {
-qint64 residentKilobytes()
+int run(int argc, char** argv, InterfaceFactory buildInterface,
+        const PlatformFactory& makePlatform)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-} // namespace
-
-int run(int argc, char** argv, InterfaceFactory buildInterface)
-{
-    QElapsedTimer sinceStart;
-    sinceStart.start();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(build::kProductName));
     QApplication::setApplicationVersion(QString::fromLatin1(build::kVersion));
@@ -214,7 +196,7 @@ int run(int argc, char** argv, InterfaceFactory buildInterface)
     if (!instance.claim(arguments))
         return 0;
 
-    HostApp host(Platform::native(), std::move(buildInterface));
+    HostApp host(makePlatform(), std::move(buildInterface));
     // The instance listens until the event loop ends, so every later start reaches this window.
     host.acceptHandovers(instance);
     if (auto error = host.start(arguments)) {
@@ -222,19 +204,6 @@ int run(int argc, char** argv, InterfaceFactory buildInterface)
         return 1;
     }
 
-    // Start-up measurement: report the first frame of the root view and the memory then, and end.
-    if (qEnvironmentVariableIsSet("PARLINO_REPORT_FIRST_FRAME")) {
-        QObject::connect(
-            host.window(), &QQuickWindow::frameSwapped, &app,
-            [&sinceStart] {
-                std::printf("{\"firstFrameMs\":%lld,\"rssKb\":%lld}\n",
-                            static_cast<long long>(sinceStart.elapsed()),
-                            static_cast<long long>(residentKilobytes()));
-                std::fflush(stdout);
-                QCoreApplication::exit(0);
-            },
-            Qt::QueuedConnection);
-    }
     return QApplication::exec();
 }
 

@@ -78,8 +78,12 @@ void registerQmlTypes();
 std::unique_ptr<QQmlEngine> createEngine();
 QIcon applicationIcon();
 
-// The process entry: builds and runs the host over the interfaces `buildInterface` makes; returns
-// when the event loop ends.
-int run(int argc, char** argv, InterfaceFactory buildInterface);
+using PlatformFactory = std::function<std::unique_ptr<Platform>()>;
+
+// The process entry: builds and runs the host over the interfaces `buildInterface` makes, on the
+// facilities `makePlatform` builds once the application object exists; returns when the event
+// loop ends.
+int run(int argc, char** argv, InterfaceFactory buildInterface,
+        const PlatformFactory& makePlatform = &Platform::native);
 
 } // namespace parlino::host

@@ -31,16 +31,6 @@ std::vector<media::AudioDeviceInfo> describe(const QList<QAudioDevice>& devices,
     return out;
 }
 
-std::vector<media::AudioDeviceInfo> describeInputs(const QList<QAudioDevice>& devices)
-{
-    return describe(devices, QMediaDevices::defaultAudioInput());
-}
-
-std::vector<media::AudioDeviceInfo> describeOutputs(const QList<QAudioDevice>& devices)
-{
-    return describe(devices, QMediaDevices::defaultAudioOutput());
-}
-
 std::optional<QAudioDevice> findDevice(const QList<QAudioDevice>& devices, const std::string& id)
 {
     for (const QAudioDevice& device : devices) {
@@ -96,6 +86,16 @@ private:
 };
 
 } // namespace
+
+std::vector<media::AudioDeviceInfo> describeInputs(const QList<QAudioDevice>& devices)
+{
+    return describe(devices, QMediaDevices::defaultAudioInput());
+}
+
+std::vector<media::AudioDeviceInfo> describeOutputs(const QList<QAudioDevice>& devices)
+{
+    return describe(devices, QMediaDevices::defaultAudioOutput());
+}
 
 // Lives on the audio thread; owns every Qt Multimedia object.
 class QtAudioBackend::Worker final : public QObject

@@ -4,6 +4,8 @@
 #include "media/AudioFrameSource.h"
 #include "voice/device/CapturePipeline.h"
 
+#include <QAudioDevice>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QThread>
@@ -20,6 +22,10 @@ namespace parlino::voice::device {
 // Every setter only posts to the audio thread, and the audio thread never waits for the
 // caller's. With no devices at all, streams stay stopped with an error and start on their own
 // when a device appears.
+// The system's sound devices with the one it would pick marked as the default.
+std::vector<media::AudioDeviceInfo> describeInputs(const QList<QAudioDevice>& devices);
+std::vector<media::AudioDeviceInfo> describeOutputs(const QList<QAudioDevice>& devices);
+
 class QtAudioBackend final : public QObject,
                              public media::AudioBackend,
                              public media::AudioFrameSource

@@ -2,24 +2,6 @@
 
 namespace parlino::voice::livekit {
 
-const TrackPublication* Participant::track(const QString& trackSid) const
-{
-    for (const auto& t : tracks) {
-        if (t.sid == trackSid)
-            return &t;
-    }
-    return nullptr;
-}
-
-const TrackPublication* Participant::trackBySource(TrackSource source) const
-{
-    for (const auto& t : tracks) {
-        if (t.source == source)
-            return &t;
-    }
-    return nullptr;
-}
-
 TrackSource trackSourceFromWire(wire::TrackSource source)
 {
     switch (source) {

@@ -1,0 +1,90 @@
+#pragma once
+
+// The media stack as the client sees it. libwebrtc, Qt Multimedia and the sound devices live in
+// a module loaded on the first voice action (MediaStackLoader), so a client that never joins a
+// voice room never maps them. Only these plain interfaces cross between the two: each side
+// compiles them itself, neither needs a symbol of the other, and the module stays loaded until
+// the process ends. Everything is called and reported on the GUI thread.
+
+#include "voice/api/Participant.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace parlino::voice {
+
+// Raised whenever an interface below changes shape; a module built for another one is refused.
+inline constexpr int kMediaStackAbi = 1;
+// The module's one exported function: `MediaStack* parlino_media_stack(int abi)`, null when the
+// module was built for another abi.
+inline constexpr char kMediaStackEntry[] = "parlino_media_stack";
+
+enum class RoomState { Disconnected, Connecting, Connected, Reconnecting };
+
+struct AudioDevice
+{
+    QString id;
+    QString name;
+    bool isDefault = false;
+
+    friend bool operator==(const AudioDevice&, const AudioDevice&) = default;
+};
+
+// What a room reports, as it happens.
+class RoomEvents
+{
+public:
+    virtual void stateChanged(RoomState state) = 0;
+    virtual void connectFailed(const QString& error) = 0;
+    virtual void disconnected(const QString& reason) = 0;
+    virtual void participantConnected(const QString& identity) = 0;
+    virtual void participantDisconnected(const QString& identity) = 0;
+    virtual void activeSpeakersChanged(const QStringList& identities) = 0;
+    virtual void connectionQualityChanged(const QString& identity,
+                                          livekit::ConnectionQuality quality) = 0;
+
+protected:
+    ~RoomEvents() = default;
+};
+
+// One room: the signal connection and its peer connections.
+class RoomLink
+{
+public:
+    virtual ~RoomLink() = default;
+
+    // False when the address or token cannot be used; a state change or connectFailed follows.
+    virtual bool connectToRoom(const QString& url, const QString& token) = 0;
+    virtual void disconnectFromRoom() = 0;
+    virtual RoomState state() const = 0;
+    virtual livekit::Participant localParticipant() const = 0;
+    virtual QList<livekit::Participant> remoteParticipants() const = 0;
+    // 0 to 2 per participant and source, kept for tracks subscribed later too.
+    virtual void setVolume(const QString& identity, livekit::TrackSource source, double volume) = 0;
+    virtual double volume(const QString& identity, livekit::TrackSource source) const = 0;
+};
+
+class MediaStack
+{
+public:
+    struct RoomOptions
+    {
+        // Media on loopback interfaces: a local server, in-process tests.
+        bool allowLoopbackMedia = false;
+    };
+
+    // `events` must outlive the room.
+    virtual std::unique_ptr<RoomLink> createRoom(RoomEvents& events,
+                                                 const RoomOptions& options) = 0;
+    virtual QList<AudioDevice> inputDevices() const = 0;
+    virtual QList<AudioDevice> outputDevices() const = 0;
+
+protected:
+    ~MediaStack() = default;
+};
+
+} // namespace parlino::voice
+
+Q_DECLARE_METATYPE(parlino::voice::RoomState)
