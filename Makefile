@@ -47,7 +47,15 @@ run: deps npm-deps
 test: asan
 	@QT_QPA_PLATFORM=offscreen ctest --preset asan
 
-bench: release
+# The release build of the client, its module, the local service and the benchmarks only; then
+# what an installation weighs, and every benchmark.
+bench: deps npm-deps
+	$(call configure,release)
+	@cmake --build --preset release -j $(JOBS) --target parlino parlino-voice benches
+	@rm -rf build/release/stage
+	@cmake --install build/release --prefix build/release/stage >/dev/null
+	@echo "installed: $$(du -sh build/release/stage | cut -f1) ($$(cd build/release/stage && find . -type f -printf '%s %p\n' | sort -rn | awk '{printf "%s %.1f MiB; ", $$2, $$1/1048576}'))"
+	@echo "debug info beside it, not installed: $$(du -ch build/release/src/app/*.debug | tail -1 | cut -f1)"
 	@for b in build/release/bench/bench_*; do [ -x "$$b" ] && QT_QPA_PLATFORM=offscreen "$$b"; done
 
 FORMATTED = git ls-files -z '*.cpp' '*.h'

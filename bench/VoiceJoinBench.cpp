@@ -5,6 +5,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <benchmark/benchmark.h>
 
 using namespace parlino::test;
@@ -55,6 +58,32 @@ static void BM_JoinToFirstAudio(benchmark::State& state)
     talkerRoom.disconnectFromRoom();
 }
 BENCHMARK(BM_JoinToFirstAudio)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The media stack's first load, in a fresh process linked as the client is: the time the first
+// voice join, screen share or device list pays before its own work.
+static void BM_FirstLoadOfTheMediaStack(benchmark::State& state)
+{
+    QJsonObject last;
+    for (auto _ : state) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(PARLINO_MEDIA_LOAD_PATH), {});
+        if (!process.waitForFinished(kTimeoutMs) || process.exitCode() != 0) {
+            state.SkipWithError("the media stack did not load");
+            return;
+        }
+        last = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+        state.SetIterationTime(last.value("loadMs").toDouble() / 1e3);
+    }
+    state.counters["room_ms"] = last.value("roomMs").toDouble();
+    state.counters["device_list_ms"] = last.value("devicesMs").toDouble();
+}
+BENCHMARK(BM_FirstLoadOfTheMediaStack)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 int main(int argc, char** argv)
 {

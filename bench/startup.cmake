@@ -17,3 +17,4 @@ target_compile_definitions(bench_startup PRIVATE
     PARLINO_FLOOR_PATH="$<TARGET_FILE:parlino-floor>"
     PARLINO_CLIENT_PATH="$<TARGET_FILE:parlino-startup-client>")
 add_dependencies(bench_startup parlino parlino-floor parlino-startup-client parlino-localservice)
+add_dependencies(benches bench_startup)

@@ -20,18 +20,21 @@ Item {
         objectName: "signInViewModel"
     }
 
-    // A soft light behind the card, so the page is not a flat slab.
+    // A soft light behind the card, so the page is not a flat slab. Painted small and scaled up:
+    // a smooth gradient loses nothing, and the picture and its texture stay a few kilobytes
+    // instead of megabytes.
     Canvas {
         id: glow
         readonly property real centreX: view.wide ? view.groupLeft + view.heroWidth + view.gap + view.cardWidth / 2
                                                   : view.width / 2
         // Square, so the light fades out before any edge.
-        width: Math.min(Math.max(view.width, view.height), 1100)
-        height: width
+        readonly property real extent: Math.min(Math.max(view.width, view.height), 1100)
+        width: 128
+        height: 128
+        scale: extent / width
+        smooth: true
         x: centreX - width / 2
         y: view.height / 2 - height / 2
-        onWidthChanged: requestPaint()
-        onHeightChanged: requestPaint()
         onPaint: {
             const ctx = getContext("2d")
             ctx.reset()

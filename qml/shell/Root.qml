@@ -32,17 +32,10 @@ Rectangle {
             id: stageLoader
             objectName: "stageLoader"
             anchors.fill: parent
-            sourceComponent: App.authenticated ? workspacePage : signInView
+            // By address, not by type: the workspace's views are compiled and loaded only once
+            // someone signs in, and the sign-in view's only while nobody is.
+            source: App.authenticated ? "WorkspacePage.qml" : "../auth/SignInView.qml"
         }
-    }
-
-    Component {
-        id: workspacePage
-        WorkspacePage {}
-    }
-    Component {
-        id: signInView
-        SignInView {}
     }
 
     // The frameless window's border: a press a few pixels from an edge or a corner hands the

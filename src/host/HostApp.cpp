@@ -51,6 +51,18 @@ std::unique_ptr<QQmlEngine> createEngine()
     return engine;
 }
 
+void limitTextureAtlas()
+{
+    // Qt Quick packs small pictures (icons, avatars) into one atlas texture, 2048 wide by
+    // default and allocated whole: 8 MiB at once, in the process itself with a software
+    // OpenGL. Ours fit many times over in 512 x 512; more atlases follow when one is full.
+    if (!qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH") &&
+        !qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT")) {
+        qputenv("QSG_ATLAS_WIDTH", "512");
+        qputenv("QSG_ATLAS_HEIGHT", "512");
+    }
+}
+
 QIcon applicationIcon()
 {
     QIcon icon;
@@ -114,7 +126,10 @@ std::optional<QString> HostApp::start(const QStringList& arguments)
     // Closing the window only hides it, so the last window "closing" must not end the process.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     m_window = std::make_unique<MainWindow>();
-    m_window->setIcon(applicationIcon());
+    // Decoded once: the process's icon when it set one, shared by the window and the tray.
+    m_icon = QGuiApplication::windowIcon().isNull() ? applicationIcon()
+                                                    : QGuiApplication::windowIcon();
+    m_window->setIcon(m_icon);
     connect(m_window.get(), &MainWindow::closeRequested, this, &HostApp::onWindowCloseRequested);
     if (!buildInterface())
         return QStringLiteral("the root view could not be loaded");
@@ -128,7 +143,7 @@ std::optional<QString> HostApp::startupStep(const QStringList& arguments)
     // An icon that cannot be built ends start-up; a desktop with no status area to show it is
     // normal, and the client then runs without one (see hasTray()).
     TrayIcon* tray = m_platform->tray.get();
-    if (!tray || !tray->install(applicationIcon(), QString::fromLatin1(build::kProductName)))
+    if (!tray || !tray->install(m_icon, QString::fromLatin1(build::kProductName)))
         return QStringLiteral("the tray could not be built");
     connect(tray, &TrayIcon::clicked, this, &HostApp::onTrayClicked);
     connect(tray, &TrayIcon::quitRequested, this, &HostApp::quit);
@@ -182,9 +197,9 @@ void HostApp::onTrayClicked()
         show_main_window();
 }
 
-int run(int argc, char** argv, InterfaceFactory buildInterface,
-        const PlatformFactory& makePlatform)
+int run(int argc, char** argv, InterfaceFactory buildInterface, const PlatformFactory& makePlatform)
 {
+    limitTextureAtlas();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(build::kProductName));
     QApplication::setApplicationVersion(QString::fromLatin1(build::kVersion));

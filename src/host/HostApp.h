@@ -4,6 +4,7 @@
 #include "host/HostEvents.h"
 #include "host/platform/Platform.h"
 
+#include <QIcon>
 #include <QObject>
 #include <QQmlEngine>
 #include <functional>
@@ -64,6 +65,7 @@ private:
 
     std::unique_ptr<Platform> m_platform;
     std::unique_ptr<MainWindow> m_window;
+    QIcon m_icon;
     InterfaceFactory m_buildInterface;
     std::unique_ptr<QObject> m_interface;
     std::unique_ptr<QQmlEngine> m_engine;
@@ -77,6 +79,8 @@ void registerQmlTypes();
 // A QML engine with our import path and the content policy installed.
 std::unique_ptr<QQmlEngine> createEngine();
 QIcon applicationIcon();
+// Before the application object: keeps Qt Quick's texture atlas to the size our pictures need.
+void limitTextureAtlas();
 
 using PlatformFactory = std::function<std::unique_ptr<Platform>()>;
 

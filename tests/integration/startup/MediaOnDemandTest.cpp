@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QTest>
 #include <TestUtil.h>
 #include <gtest/gtest.h>
 
