@@ -127,8 +127,8 @@ std::optional<QString> HostApp::start(const QStringList& arguments)
     QGuiApplication::setQuitOnLastWindowClosed(false);
     m_window = std::make_unique<MainWindow>();
     // Decoded once: the process's icon when it set one, shared by the window and the tray.
-    m_icon = QGuiApplication::windowIcon().isNull() ? applicationIcon()
-                                                    : QGuiApplication::windowIcon();
+    m_icon =
+        QGuiApplication::windowIcon().isNull() ? applicationIcon() : QGuiApplication::windowIcon();
     m_window->setIcon(m_icon);
     connect(m_window.get(), &MainWindow::closeRequested, this, &HostApp::onWindowCloseRequested);
     if (!buildInterface())
