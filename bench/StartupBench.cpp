@@ -37,7 +37,8 @@ struct Sample
 {
     double mapMs = 0;
     double cpuToMapMs = 0;
-    double loadedMs = 0; // the workspace case: until the first channel is on stage
+    double loadedMs = 0;       // the workspace case: until the first channel is on stage
+    double idleCpuPercent = 0; // of one core, from the map (or the load) to the sample
     double pssMiB = 0;
     double ussMiB = 0;
     double anonMiB = 0;
@@ -279,6 +280,7 @@ std::optional<QList<Sample>> watch(XServer& x, const Run& run, QProcess& process
         idleFrom = clock.elapsed();
         first.loadedMs = static_cast<double>(idleFrom);
     }
+    const double cpuAtIdle = cpuMs(pid);
     QList<Sample> samples;
     for (const int at : run.samplesAtMs) {
         const qint64 wait = idleFrom + at - clock.elapsed();
@@ -287,6 +289,8 @@ std::optional<QList<Sample>> watch(XServer& x, const Run& run, QProcess& process
         if (process.state() != QProcess::Running)
             return std::nullopt;
         Sample sample = first;
+        sample.idleCpuPercent =
+            100.0 * (cpuMs(pid) - cpuAtIdle) / static_cast<double>(clock.elapsed() - idleFrom);
         readMemory(pid, sample);
         readMappings(pid, sample);
         samples << sample;
@@ -331,6 +335,8 @@ void printMemory(const char* what, const QList<Sample>& floor, const QList<Sampl
              medianOf(client, &Sample::anonMiB));
     printRow("  file-backed PSS (MiB)", medianOf(floor, &Sample::fileMiB),
              medianOf(client, &Sample::fileMiB));
+    printRow("CPU while idle (% of a core)", medianOf(floor, &Sample::idleCpuPercent),
+             medianOf(client, &Sample::idleCpuPercent));
     printRow("shared libraries mapped", medianOf(floor, &Sample::libraries),
              medianOf(client, &Sample::libraries));
     bool media = false;

@@ -16,6 +16,7 @@
 #include <QQuickStyle>
 #include <QTimer>
 #include <cstdio>
+#include <malloc.h>
 
 void qml_register_types_Parlino();
 
@@ -51,7 +52,7 @@ std::unique_ptr<QQmlEngine> createEngine()
     return engine;
 }
 
-void limitTextureAtlas()
+void tuneFootprint()
 {
     // Qt Quick packs small pictures (icons, avatars) into one atlas texture, 2048 wide by
     // default and allocated whole: 8 MiB at once, in the process itself with a software
@@ -61,6 +62,9 @@ void limitTextureAtlas()
         qputenv("QSG_ATLAS_WIDTH", "512");
         qputenv("QSG_ATLAS_HEIGHT", "512");
     }
+    // One malloc arena per thread leaves each with its own free pages; our threads (renderer,
+    // network, D-Bus) allocate little, and two arenas hold the same for about 2 MiB less.
+    mallopt(M_ARENA_MAX, 2);
 }
 
 QIcon applicationIcon()
@@ -199,7 +203,7 @@ void HostApp::onTrayClicked()
 
 int run(int argc, char** argv, InterfaceFactory buildInterface, const PlatformFactory& makePlatform)
 {
-    limitTextureAtlas();
+    tuneFootprint();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(build::kProductName));
     QApplication::setApplicationVersion(QString::fromLatin1(build::kVersion));

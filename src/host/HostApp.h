@@ -79,8 +79,9 @@ void registerQmlTypes();
 // A QML engine with our import path and the content policy installed.
 std::unique_ptr<QQmlEngine> createEngine();
 QIcon applicationIcon();
-// Before the application object: keeps Qt Quick's texture atlas to the size our pictures need.
-void limitTextureAtlas();
+// Before the application object and any thread: sizes Qt Quick's texture atlas to our pictures
+// and caps malloc's arenas.
+void tuneFootprint();
 
 using PlatformFactory = std::function<std::unique_ptr<Platform>()>;
 
