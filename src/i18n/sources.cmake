@@ -3,7 +3,7 @@ set(_dir ${CMAKE_CURRENT_LIST_DIR})
 target_sources(parlino_core PRIVATE
     ${_dir}/Dictionary.cpp ${_dir}/Dictionary.h ${_dir}/Format.cpp ${_dir}/Format.h
     ${_dir}/I18n.cpp ${_dir}/I18n.h ${_dir}/Language.cpp ${_dir}/Language.h
-    ${_dir}/LocalePreference.cpp ${_dir}/LocalePreference.h ${_dir}/MessageTemplates.cpp
+    ${_dir}/LinkText.cpp ${_dir}/LinkText.h ${_dir}/LocalePreference.cpp ${_dir}/LocalePreference.h ${_dir}/MessageTemplates.cpp
     ${_dir}/MessageTemplates.h ${_dir}/RelativeTime.cpp ${_dir}/RelativeTime.h
     ${_dir}/TextCompare.cpp ${_dir}/TextCompare.h)
 
