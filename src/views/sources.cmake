@@ -4,6 +4,7 @@ target_sources(parlino_core PRIVATE
     ${_dir}/auth/SignInForm.cpp ${_dir}/auth/SignInForm.h ${_dir}/auth/SignInViewModel.cpp
     ${_dir}/auth/SignInViewModel.h ${_dir}/common/ChannelType.h ${_dir}/common/KeyedRowsModel.h ${_dir}/common/ViewContext.cpp
     ${_dir}/common/ViewContext.h ${_dir}/common/ViewModel.cpp ${_dir}/common/ViewModel.h
+    ${_dir}/mentions/MentionCodec.cpp ${_dir}/mentions/MentionCodec.h
     ${_dir}/navigation/AddServerModel.cpp ${_dir}/navigation/AddServerModel.h
     ${_dir}/navigation/ChannelTree.cpp ${_dir}/navigation/ChannelTree.h
     ${_dir}/navigation/ChannelTreeModel.cpp ${_dir}/navigation/ChannelTreeModel.h

@@ -60,8 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"OtherScheme", "ftp://files.example/x", {text("ftp://files.example/x")}},
         SplitCase{"TwoLinks",
                   "https://a.example and http://b.example.",
-                  {url("https://a.example"), text(" and "), url("http://b.example"),
-                   text(".")}}),
+                  {url("https://a.example"), text(" and "), url("http://b.example"), text(".")}}),
     [](const testing::TestParamInfo<SplitCase>& param) { return param.param.name; });
 
 TEST(LinkText, FirstLinkSkipsCandidatesThatAreNoLinks)
