@@ -3,11 +3,11 @@
 
 Both dictionaries must be flat JSON objects of non-empty strings holding
 exactly the keys of the key list (tests/fixtures/i18n/keys.txt, the one the
-tests read), in that order. Every {slot} of an English text
+tests read, then the client's own keys in client-keys.txt), in that order. Every {slot} of an English text
 must appear in the Turkish text of the same key, and every slot that
 templates.json names must appear in both.
 
-Usage: check_dictionaries.py [--keys FILE] [--templates FILE] [EN_JSON TR_JSON]
+Usage: check_dictionaries.py [--keys FILE] [--client-keys FILE] [--templates FILE] [EN_JSON TR_JSON]
 Exits 0 when everything holds, 1 with one line per problem otherwise.
 """
 
@@ -95,16 +95,22 @@ def check(keys: list[str], templates: dict[str, list[str]], en: dict[str, object
     return problems
 
 
+def read_keys(path: Path) -> list[str]:
+    lines = (line.strip() for line in path.read_text(encoding="utf-8").splitlines())
+    return [line for line in lines if line and not line.startswith("#")]
+
+
 def main() -> int:
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("en", nargs="?", type=Path, default=ROOT / "src" / "i18n" / "en.json")
     ap.add_argument("tr", nargs="?", type=Path, default=ROOT / "src" / "i18n" / "tr.json")
     ap.add_argument("--keys", type=Path, default=ROOT / "tests" / "fixtures" / "i18n" / "keys.txt")
+    ap.add_argument("--client-keys", type=Path, default=ROOT / "tests" / "fixtures" / "i18n" / "client-keys.txt")
     ap.add_argument("--templates", type=Path, default=HERE / "templates.json")
     args = ap.parse_args()
 
     problems: list[str] = []
-    keys = [line.strip() for line in args.keys.read_text(encoding="utf-8").splitlines() if line.strip()]
+    keys = read_keys(args.keys) + read_keys(args.client_keys)
     templates = load_object(args.templates, problems)
     en = load_object(args.en, problems)
     tr = load_object(args.tr, problems)

@@ -75,11 +75,15 @@ class DictionaryFiles : public testing::Test
 protected:
     void SetUp() override
     {
-        m_expected = readLines(sourcePath(QStringLiteral("tests/fixtures/i18n/keys.txt")));
+        m_fixed = readLines(sourcePath(QStringLiteral("tests/fixtures/i18n/keys.txt")));
+        m_own = readLines(sourcePath(QStringLiteral("tests/fixtures/i18n/client-keys.txt")));
+        m_expected = m_fixed + m_own;
         m_english = readDictionary(sourcePath(QStringLiteral("src/i18n/en.json")));
         m_turkish = readDictionary(sourcePath(QStringLiteral("src/i18n/tr.json")));
     }
 
+    QStringList m_fixed; // the product's own keys, as given
+    QStringList m_own;   // texts the client adds for what the product leaves unsaid
     QStringList m_expected;
     QJsonObject m_english;
     QJsonObject m_turkish;
@@ -87,7 +91,8 @@ protected:
 
 TEST_F(DictionaryFiles, KeyListHasTheFixedSize)
 {
-    EXPECT_EQ(m_expected.size(), 1356);
+    EXPECT_EQ(m_fixed.size(), 1356);
+    // A client key never reuses or shadows a given one.
     EXPECT_EQ(QSet<QString>(m_expected.begin(), m_expected.end()).size(), m_expected.size());
 }
 
