@@ -7,6 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
     qt6-websockets-dev qt6-svg-dev qt6-multimedia-dev qt6-httpserver-dev qt6-qpa-plugins libgl-dev
     qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
+    qml6-module-qtquick-dialogs
     qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qttest
     qml6-module-qtqml-workerscript qml6-module-qtqml
     qcoro-qt6-dev qtkeychain-qt6-dev libbrotli-dev brotli libsodium-dev

@@ -4,9 +4,72 @@
 #include "core/Permissions.h"
 #include "rest/Modules.h"
 
+#include <QDataStream>
+#include <QDateTime>
+
 namespace ls {
 
 namespace {
+
+quint32 crc32(const QByteArray& data)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : data) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xffffffffu;
+}
+
+QByteArray pngChunk(const QByteArray& type, const QByteArray& data)
+{
+    QByteArray chunk;
+    QDataStream out(&chunk, QIODevice::WriteOnly);
+    out << quint32(data.size());
+    chunk += type + data;
+    const quint32 crc = crc32(type + data);
+    QDataStream tail(&chunk, QIODevice::Append);
+    tail << crc;
+    return chunk;
+}
+
+// A small landscape, drawn here so the demo has a picture to show without a file beside it.
+QByteArray demoPicture()
+{
+    const int width = 320;
+    const int height = 192;
+    QByteArray rows;
+    rows.reserve((width * 3 + 1) * height);
+    for (int y = 0; y < height; ++y) {
+        rows.append('\0');
+        for (int x = 0; x < width; ++x) {
+            int r = 20 + 30 * x / width;
+            int g = 120 + 100 * y / height;
+            int b = 180 - 60 * x / width;
+            if ((x - 220) * (x - 220) + (y - 70) * (y - 70) < 36 * 36) {
+                r = 245;
+                g = 183;
+                b = 72;
+            }
+            if (y > 140 - 20 * ((x / 60) % 2)) {
+                r = 20;
+                g = 90 + 40 * x / width;
+                b = 80;
+            }
+            rows.append(char(r)).append(char(g)).append(char(b));
+        }
+    }
+    QByteArray header;
+    QDataStream out(&header, QIODevice::WriteOnly);
+    out << quint32(width) << quint32(height) << quint8(8) << quint8(2) << quint8(0) << quint8(0)
+        << quint8(0);
+    // qCompress writes a zlib stream behind a four-byte length.
+    const QByteArray zlib = qCompress(rows, 9).mid(4);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) +
+           pngChunk("IDAT", zlib) + pngChunk("IEND", {});
+}
+
 class Seeder
 {
 public:
@@ -170,6 +233,7 @@ DemoAccount seedDemo(Core& core)
     const QString grace = seed.user("grace", "Grace Hopper", hash, "dnd");
     const QString margaret = seed.user("margaret", "Margaret", hash, "offline");
     const QString bot = seed.user("dicebot", "Dice Bot", hash, "online", true);
+    const QString luckyBot = seed.user("luckybot", "Lucky Dice", hash, "online", true);
     // The account people sign in with follows its real hub connections.
     core.store.users[demo].insert("presencePinned", false);
 
@@ -184,6 +248,7 @@ DemoAccount seedDemo(Core& core)
     seed.join(lounge, linus, {moderator});
     seed.join(lounge, grace);
     seed.join(lounge, bot);
+    seed.join(lounge, luckyBot);
     const QString text = seed.category(lounge, "Text Channels", 0);
     const QString voice = seed.category(lounge, "Voice Channels", 1);
     const QString general = seed.channel(lounge, text, "general", "text", 0, "Say hello!");
@@ -191,6 +256,32 @@ DemoAccount seedDemo(Core& core)
     seed.channel(lounge, text, "announcements", "text", 2, "News about the lounge");
     seed.channel(lounge, voice, "Lounge", "voice", 0);
     seed.channel(lounge, voice, "Gaming", "voice", 1);
+
+    // Two days of older talk, so the channel pages; posted first, then dated back.
+    const QStringList voices{ada, linus, grace, demo};
+    const QDateTime historyStart = core.clock.now().addDays(-2);
+    for (int i = 0; i < 90; ++i) {
+        const QString author = voices.at((i / 3) % voices.size());
+        const auto old = messages::post(core, general, author,
+                                        QStringLiteral("Earlier note %1 from the archive").arg(i + 1));
+        // Three in a row from one author, a minute apart; then a longer pause.
+        const QDateTime at = historyStart.addSecs(qint64(i / 3) * 1800 + (i % 3) * 60);
+        core.store.messages[old.value("id").toString()].insert("createdAt", Clock::iso(at));
+    }
+    const auto lastSeen = messages::post(core, general, grace, "That was a long week.");
+    core.store.messages[lastSeen.value("id").toString()].insert(
+        "createdAt", Clock::iso(core.clock.now().addSecs(-3600)));
+    // The demo account read up to here; what follows shows as new.
+    core.store.readStates.insert(Store::key(general, demo),
+                                 QJsonObject{{"channelId", general},
+                                             {"userId", demo},
+                                             {"lastReadMessageId", lastSeen.value("id")},
+                                             {"lastReadAt", core.clock.nowIso()},
+                                             {"seq", double(core.store.nextSeq())}});
+    // Everyone here joined before the archive began, so none of it predates them.
+    for (const QString& userId : {demo, ada, linus, grace, bot, luckyBot})
+        core.store.members[Store::key(lounge, userId)].insert(
+            "joinedAt", Clock::iso(historyStart.addDays(-1)));
 
     const auto welcome =
         messages::post(core, general, ada, "Welcome to the lounge, <@" + demo + ">! Try /roll.");
@@ -202,6 +293,9 @@ DemoAccount seedDemo(Core& core)
     const QJsonArray files{seed.attachment(ada, general, "notes.txt",
                                            "Meeting notes\n- ship the client\n", "text/plain")};
     messages::post(core, general, ada, "Notes from today", {}, files);
+    const QJsonArray picture{
+        seed.attachment(linus, general, "sunset.png", demoPicture(), "image/png")};
+    messages::post(core, general, linus, "The view from the office", {}, picture);
     messages::post(core, random, grace, "Debugging is like being a detective.");
 
     // Retro Computing: owned by Ada, the demo account is a plain member.
@@ -221,6 +315,16 @@ DemoAccount seedDemo(Core& core)
                     {"description", "Roll a die"},
                     {"botUserId", bot},
                     {"options", QJsonArray{QJsonObject{{"name", "sides"}, {"required", false}}}},
+                    {"seq", double(core.store.nextSeq())}});
+    // A second bot with a command of the same name: picking one from the list tells them apart.
+    const QString luckyRollId = core.store.newId();
+    core.store.commands.insert(
+        luckyRollId,
+        QJsonObject{{"id", luckyRollId},
+                    {"name", "roll"},
+                    {"description", "Roll dice with a lucky streak"},
+                    {"botUserId", luckyBot},
+                    {"options", QJsonArray{QJsonObject{{"name", "dice"}, {"required", true}}}},
                     {"seq", double(core.store.nextSeq())}});
     const QString echoId = core.store.newId();
     core.store.commands.insert(

@@ -1,8 +1,8 @@
 import QtQuick
 import Parlino
 
-// The centre of the server workspace: the shown channel, the waiting card, or the empty
-// workspace when there is no server.
+// The centre of the server workspace: the text channel's timeline, the voice channel, the waiting
+// card, or the empty workspace when there is no server.
 Rectangle {
     id: stage
     objectName: "channelStage"
@@ -21,6 +21,7 @@ Rectangle {
     Loader {
         anchors.fill: parent
         sourceComponent: stage.model.stage === WorkspaceModel.EmptyStage ? emptyView
+                       : stage.model.stage === WorkspaceModel.TextStage ? textView
                        : stage.showsChannel ? channelView : waitingView
     }
 
@@ -30,6 +31,15 @@ Rectangle {
     Component {
         id: emptyView
         EmptyWorkspace { onAddServerRequested: stage.addServerRequested() }
+    }
+
+    Component {
+        id: textView
+        TextChannelView {
+            channel: stage.channel
+            focusText: stage.model.focusText
+            memberCount: stage.server.memberCount
+        }
     }
 
     Component {

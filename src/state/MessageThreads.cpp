@@ -59,6 +59,13 @@ template <typename Message>
 void MessageThreads<Message>::setMessages(const QString& key, const QList<Message>& messages,
                                           bool hasMore, const std::optional<QString>& oldestId)
 {
+    // A reload that brings what is already listed moves nothing, so the views keep their place.
+    if (const auto same = m_threads.find(key);
+        same != m_threads.end() && same->log.items() == messages) {
+        if (setPaging(*same, hasMore, oldestId))
+            emit m_notices.pagingChanged(key);
+        return;
+    }
     emit m_notices.messagesAboutToBeReset(key);
     MessageThread<Message>& thread = m_threads[key];
     thread.log.assign(messages);

@@ -118,7 +118,8 @@ QCoro::Task<Result<Done>> report(ApiClient& api, const QString& channelId, const
                                  const QString& reason)
 {
     return fetchNone(api, request("POST", message(channelId, messageId) + "/report",
-                                  QJsonObject{{"reason", reason}}));
+                                  QJsonObject{{"reason", reason.isEmpty() ? QJsonValue()
+                                                                          : QJsonValue(reason)}}));
 }
 
 QCoro::Task<Result<Done>> clearAllReactions(ApiClient& api, const QString& channelId,

@@ -57,7 +57,7 @@ QCoro::Task<Result<ChannelMessage>> edit(ApiClient& api, const QString& channelI
 // "delete" is a keyword in C++.
 QCoro::Task<Result<Done>> deleteMessage(ApiClient& api, const QString& channelId,
                                         const QString& messageId);
-// Status 409 means the message was already reported.
+// Status 409 means the message was already reported. An empty reason is sent as null.
 QCoro::Task<Result<Done>> report(ApiClient& api, const QString& channelId, const QString& messageId,
                                  const QString& reason);
 QCoro::Task<Result<Done>> clearAllReactions(ApiClient& api, const QString& channelId,

@@ -1,5 +1,7 @@
 #include "views/common/ViewContext.h"
 
+#include "views/composer/PendingImages.h"
+
 #include "state/AppState.h"
 
 #include <QHash>
@@ -45,6 +47,9 @@ state::ToastStore* ViewContext::toasts() const
 void ViewContext::attach(QQmlEngine& engine)
 {
     attached().insert(&engine, this);
+    // The composer's picture previews: only files the user attached resolve there.
+    if (!engine.imageProvider(QStringLiteral("pending")))
+        engine.addImageProvider(QStringLiteral("pending"), new PendingImages);
     connect(&engine, &QObject::destroyed, this, [engine = &engine] { attached().remove(engine); });
 }
 

@@ -1,5 +1,6 @@
 #include "views/timeline/MessageListModel.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QVariantList>
 
@@ -19,6 +20,12 @@ template <typename T> QVariantList listOf(const QList<T>& items)
     for (const T& item : items)
         list.append(item.toJson().toVariantMap());
     return list;
+}
+
+qint64 msSinceEpoch(const QString& iso)
+{
+    const QDateTime time = QDateTime::fromString(iso, Qt::ISODateWithMs);
+    return time.isValid() ? time.toMSecsSinceEpoch() : 0;
 }
 
 } // namespace
@@ -63,8 +70,11 @@ void MessageListModel::connectSource()
     });
     connect(source, &MessageSource::messagesAboutToBeInserted, this,
             [this](const QString& key, int first, int last) {
-                if (mine(key))
-                    beginInsertRows({}, first, last);
+                if (!mine(key))
+                    return;
+                m_neighbourHeader = first < m_rows ? std::optional<bool>(showsHeader(first))
+                                                   : std::nullopt;
+                beginInsertRows({}, first, last);
             });
     connect(source, &MessageSource::messagesInserted, this,
             [this](const QString& key, int first, int last) {
@@ -72,11 +82,16 @@ void MessageListModel::connectSource()
                     return;
                 m_rows += last - first + 1;
                 endInsertRows();
+                // The row after the new ones may now continue their group, or stop doing so.
+                refreshHeader(last + 1);
             });
     connect(source, &MessageSource::messagesAboutToBeRemoved, this,
             [this](const QString& key, int first, int last) {
-                if (mine(key))
-                    beginRemoveRows({}, first, last);
+                if (!mine(key))
+                    return;
+                m_neighbourHeader = last + 1 < m_rows ? std::optional<bool>(showsHeader(last + 1))
+                                                      : std::nullopt;
+                beginRemoveRows({}, first, last);
             });
     connect(source, &MessageSource::messagesRemoved, this,
             [this](const QString& key, int first, int last) {
@@ -84,6 +99,7 @@ void MessageListModel::connectSource()
                     return;
                 m_rows -= last - first + 1;
                 endRemoveRows();
+                refreshHeader(first);
             });
     connect(source, &MessageSource::messageRowsChanged, this,
             [this](const QString& key, int first, int last) {
@@ -103,6 +119,47 @@ void MessageListModel::connectSource()
         m_rows = 0;
         endResetModel();
     });
+}
+
+void MessageListModel::setViewer(const QString& userId)
+{
+    if (m_viewer == userId)
+        return;
+    m_viewer = userId;
+    if (m_rows > 0)
+        emit dataChanged(index(0), index(m_rows - 1), {IsOwnRole, UnreadRole});
+}
+
+void MessageListModel::setUnreadRule(UnreadRule rule)
+{
+    m_unread = std::move(rule);
+    refreshUnread();
+}
+
+void MessageListModel::refreshUnread()
+{
+    if (m_rows > 0)
+        emit dataChanged(index(0), index(m_rows - 1), {UnreadRole});
+}
+
+void MessageListModel::refreshHeader(int row)
+{
+    const auto before = std::exchange(m_neighbourHeader, std::nullopt);
+    if (before && row >= 0 && row < m_rows && showsHeader(row) != *before)
+        emit dataChanged(index(row), index(row), {ShowsHeaderRole});
+}
+
+bool MessageListModel::showsHeader(int row) const
+{
+    if (!m_source || row <= 0)
+        return true;
+    if (row >= m_source->messageCount(m_key))
+        return true;
+    const service::MessageFields& previous = m_source->messageAt(m_key, row - 1);
+    const service::MessageFields& current = m_source->messageAt(m_key, row);
+    if (previous.authorId != current.authorId)
+        return true;
+    return msSinceEpoch(current.createdAt) - msSinceEpoch(previous.createdAt) > kGroupGapMs;
 }
 
 bool MessageListModel::hasMore() const
@@ -162,6 +219,12 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const
     case LinkPreviewRole:
         return message.linkPreview ? QVariant(message.linkPreview->toJson().toVariantMap())
                                    : QVariant();
+    case ShowsHeaderRole:
+        return showsHeader(index.row());
+    case UnreadRole:
+        return message.authorId != m_viewer && m_unread && m_unread(message);
+    case IsOwnRole:
+        return !m_viewer.isEmpty() && message.authorId == m_viewer;
     default:
         return {};
     }
@@ -184,6 +247,9 @@ QHash<int, QByteArray> MessageListModel::roleNames() const
         {AttachmentsRole, "attachments"},
         {ReactionsRole, "reactions"},
         {LinkPreviewRole, "linkPreview"},
+        {ShowsHeaderRole, "showsHeader"},
+        {UnreadRole, "unread"},
+        {IsOwnRole, "isOwn"},
     };
 }
 

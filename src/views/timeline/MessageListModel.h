@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <optional>
 
 namespace parlino::views {
 
@@ -38,10 +40,26 @@ public:
         AttachmentsRole,
         ReactionsRole,
         LinkPreviewRole,
+        // Derived for the timeline: a header opens a group of one author's messages.
+        ShowsHeaderRole,
+        UnreadRole,
+        IsOwnRole,
     };
     Q_ENUM(Role)
 
+    static constexpr qint64 kGroupGapMs = 300000;
+
     explicit MessageListModel(QObject* parent = nullptr);
+
+    // Who reads the list (their own messages are never unread) and which messages are recent
+    // and unread; call refreshUnread when the rule's inputs change.
+    using UnreadRule = std::function<bool(const service::MessageFields&)>;
+    void setViewer(const QString& userId);
+    void setUnreadRule(UnreadRule rule);
+    void refreshUnread();
+    // Whether the message at row starts a group: the first row, another author, or more than
+    // five minutes after the previous one.
+    bool showsHeader(int row) const;
 
     // Follows the messages of key (a channel or conversation id) in source; switching resets.
     void follow(MessageSource* source, const QString& key);
@@ -62,11 +80,17 @@ signals:
 private:
     bool mine(const QString& key) const { return key == m_key; }
     void connectSource();
+    // Tells the views when the row beside an insert or removal starts or stops a group.
+    void refreshHeader(int row);
 
     QPointer<MessageSource> m_source;
     QString m_key;
     // Rows as the model has announced them; the store moves first, the views hear it in between.
     int m_rows = 0;
+    // Whether the row beside a change opened a group before it.
+    std::optional<bool> m_neighbourHeader;
+    QString m_viewer;
+    UnreadRule m_unread;
 };
 
 } // namespace parlino::views

@@ -114,6 +114,10 @@ const ModelCase kCases[] = {
      [](auto& s) { s.setMessages("c1", channelMessages({"n1"}), false, {}); },
      {"reset"},
      {"n1"}},
+    {"ReloadOfTheSamePageIsNoNotice",
+     [](auto& s) { s.setMessages("c1", channelMessages({"m1", "m2", "m3"}), true, "m1"); },
+     {},
+     {"m1", "m2", "m3"}},
     {"StoreResetEmptiesTheModel", [](auto& s) { s.reset(); }, {"reset"}, {}},
     {"AuthorProfileChangesTheAuthorsRows",
      [](auto& s) {
@@ -228,3 +232,76 @@ TEST(MessageListModel, TenThousandAppendsNeverRebuildTheModel)
 }
 
 } // namespace
+
+namespace {
+
+service::ChannelMessage at(const QString& id, const QString& author, const QString& time)
+{
+    auto message = channelMessage(id, "c1", author);
+    message.createdAt = time;
+    return message;
+}
+
+QList<bool> headers(const MessageListModel& model)
+{
+    QList<bool> shown;
+    for (int row = 0; row < model.rowCount(); ++row)
+        shown.append(model.data(model.index(row), MessageListModel::ShowsHeaderRole).toBool());
+    return shown;
+}
+
+} // namespace
+
+TEST(MessageListModel, GroupsOneAuthorsMessagesWithinFiveMinutes)
+{
+    MessageStore store;
+    store.setMessages("c1",
+                      {at("a", "u1", "2024-05-01T10:00:00.000Z"),
+                       // Exactly five minutes later: still the same group.
+                       at("b", "u1", "2024-05-01T10:05:00.000Z"),
+                       // Five minutes and a millisecond: a new header.
+                       at("c", "u1", "2024-05-01T10:10:00.001Z"),
+                       at("d", "u2", "2024-05-01T10:10:01.000Z"),
+                       at("e", "u1", "2024-05-01T10:10:02.000Z")},
+                      false, {});
+    MessageListModel model;
+    model.follow(&store, "c1");
+    EXPECT_EQ(headers(model), (QList<bool>{true, false, true, true, true}));
+}
+
+TEST(MessageListModel, TheRowBesideAnInsertOrRemovalIsToldWhenItsHeaderChanges)
+{
+    MessageStore store;
+    store.setMessages("c1",
+                      {at("b", "u1", "2024-05-01T10:01:00Z"), at("c", "u2", "2024-05-01T10:02:00Z"),
+                       at("d", "u1", "2024-05-01T10:03:00Z")},
+                      true, "b");
+    MessageListModel model;
+    model.follow(&store, "c1");
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ModelLog log(&model);
+
+    // An older message of the same author: "b" now continues its group.
+    store.prependMessages("c1", {at("a", "u1", "2024-05-01T10:00:00Z")}, false, "a");
+    EXPECT_EQ(log.entries(), (QStringList{"inserted 0..0", "changed 1..1"}));
+    EXPECT_EQ(headers(model), (QList<bool>{true, false, true, true}));
+
+    // Without "c" between them, "d" continues "b"'s group.
+    store.deleteMessage("c1", "c");
+    EXPECT_EQ(log.entries().mid(2), (QStringList{"removed 2..2", "changed 2..2"}));
+    EXPECT_EQ(headers(model), (QList<bool>{true, false, false}));
+}
+
+TEST(MessageListModel, OwnMessagesAreNeverUnread)
+{
+    MessageStore store;
+    store.setMessages("c1", {at("a", "me", "2024-05-01T10:00:00Z"), at("b", "u2", "2024-05-01T10:01:00Z")},
+                      false, {});
+    MessageListModel model;
+    model.follow(&store, "c1");
+    model.setViewer("me");
+    model.setUnreadRule([](const service::MessageFields&) { return true; });
+    EXPECT_FALSE(model.data(model.index(0), MessageListModel::UnreadRole).toBool());
+    EXPECT_TRUE(model.data(model.index(0), MessageListModel::IsOwnRole).toBool());
+    EXPECT_TRUE(model.data(model.index(1), MessageListModel::UnreadRole).toBool());
+}

@@ -1,0 +1,3 @@
+set(_dir qml/composer)
+list(APPEND PARLINO_QML_FILES
+    ${_dir}/Composer.qml ${_dir}/PendingAttachmentChip.qml ${_dir}/CommandSuggestionList.qml)

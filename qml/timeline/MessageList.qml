@@ -1,0 +1,137 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Parlino
+
+// The channel's messages, newest at the bottom. Older pages load near the top without moving
+// what the reader sees; new messages follow the reader only while they sit at the bottom.
+Item {
+    id: root
+    required property TimelineModel timeline
+    signal editFocusLost()
+    signal reportRequested(string messageId)
+    signal deleteRequested(string messageId)
+    signal imageOpened(string messageId, var attachment)
+    signal saveRequested(string messageId, var attachment)
+
+    readonly property int bottomThreshold: 120
+    readonly property int loadOlderThreshold: 100
+    readonly property alias view: list
+
+    function distanceFromBottom() {
+        return list.contentHeight - (list.contentY - list.originY) - list.height
+    }
+    function updatePlace() {
+        const atBottom = list.count === 0 || root.distanceFromBottom() < root.bottomThreshold
+        root.timeline.setAtBottom(atBottom)
+        if (list.count > 0 && list.contentY - list.originY < root.loadOlderThreshold
+                && root.timeline.hasMore && !root.timeline.loading)
+            root.timeline.loadOlder()
+    }
+    function showHighlight() {
+        const row = root.timeline.highlightedRow
+        if (row < 0)
+            return
+        list.positionViewAtIndex(row, ListView.Center)
+        root.timeline.highlightShown()
+    }
+
+    ListView {
+        id: list
+        objectName: "messageList"
+        anchors.fill: parent
+        model: root.timeline.messages
+        reuseItems: true
+        cacheBuffer: 800
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        bottomMargin: Theme.spacingM
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+        header: Item {
+            width: list.width
+            height: root.timeline.hasMore ? 48 : Theme.spacingM
+            AppButton {
+                visible: root.timeline.hasMore
+                anchors.centerIn: parent
+                implicitHeight: 30
+                tone: "secondary"
+                objectName: "loadMoreButton"
+                text: root.timeline.loading ? I18n.t("common.loading") : I18n.t("common.loadMore")
+                enabled: !root.timeline.loading
+                onClicked: root.timeline.loadOlder()
+            }
+        }
+
+        delegate: MessageItem {
+            timeline: root.timeline
+            highlighted: id === root.timeline.highlightedId
+            onReportRequested: root.reportRequested(id)
+            onDeleteRequested: root.deleteRequested(id)
+            onImageOpened: (attachment) => root.imageOpened(id, attachment)
+            onSaveRequested: (attachment) => root.saveRequested(id, attachment)
+        }
+
+        onContentYChanged: root.updatePlace()
+        onHeightChanged: root.updatePlace()
+        onCountChanged: Qt.callLater(root.updatePlace)
+
+        NumberAnimation {
+            id: followAnimation
+            target: list
+            property: "contentY"
+            duration: 160
+            easing.type: Easing.OutCubic
+        }
+    }
+
+    Connections {
+        target: root.timeline
+        function onScrollToEnd() {
+            Qt.callLater(list.positionViewAtEnd)
+        }
+        function onFollowBottom() {
+            Qt.callLater(function() {
+                list.forceLayout()
+                followAnimation.stop()
+                followAnimation.to = list.originY + Math.max(0, list.contentHeight - list.height
+                                                               + list.bottomMargin)
+                followAnimation.start()
+            })
+        }
+        function onHighlightChanged() {
+            Qt.callLater(root.showHighlight)
+        }
+    }
+
+    // A quiet channel.
+    Column {
+        objectName: "emptyChannel"
+        visible: root.timeline.empty
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 2 * Theme.spacingXl, 440)
+        spacing: Theme.spacingS
+        PlainText {
+            text: I18n.t("chat.empty.kicker")
+            color: Theme.accent
+            font.pixelSize: Theme.fontSmall
+            font.weight: Font.Bold
+            font.capitalization: Font.AllUppercase
+            font.letterSpacing: 1.2
+        }
+        PlainText {
+            width: parent.width
+            text: I18n.t("chat.empty.title")
+            color: Theme.text
+            font.pixelSize: Theme.fontTitle
+            font.weight: Font.Bold
+            wrapMode: Text.WordWrap
+        }
+        PlainText {
+            width: parent.width
+            text: I18n.t("chat.empty.body")
+            color: Theme.textMuted
+            font.pixelSize: Theme.fontBody
+            wrapMode: Text.WordWrap
+        }
+    }
+}
