@@ -286,10 +286,17 @@ DemoAccount seedDemo(Core& core)
     const auto welcome =
         messages::post(core, general, ada, "Welcome to the lounge, <@" + demo + ">! Try /roll.");
     seed.react(welcome.value("id").toString(), "👋", {linus, grace});
-    const auto question =
-        messages::post(core, general, linus, "Has anyone read https://example.com/ yet?");
-    messages::post(core, general, demo, "Not yet, will do.", question.value("id").toString());
-    messages::post(core, general, grace, "Ping <@&" + moderator + "> for help.");
+    const auto question = messages::post(
+        core, general, linus, "Has anyone read https://example.com/ yet?", {}, {},
+        QJsonObject{{"url", "https://example.com/"},
+                    {"siteName", "Example"},
+                    {"title", "Example Domain"},
+                    {"description", "This domain is for use in illustrative examples."}});
+    const auto answer =
+        messages::post(core, general, demo, "Not yet, will do.", question.value("id").toString());
+    core.store.messages[answer.value("id").toString()].insert("editedAt", core.clock.nowIso());
+    const auto ping = messages::post(core, general, grace, "Ping <@&" + moderator + "> for help.");
+    core.store.messages[ping.value("id").toString()].insert("pinnedAt", core.clock.nowIso());
     const QJsonArray files{seed.attachment(ada, general, "notes.txt",
                                            "Meeting notes\n- ship the client\n", "text/plain")};
     messages::post(core, general, ada, "Notes from today", {}, files);

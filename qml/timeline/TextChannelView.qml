@@ -97,6 +97,7 @@ Item {
 
     Composer {
         id: composer
+        objectName: "composer"
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom
                   margins: Theme.spacingL; topMargin: 0 }
         channelId: view.channel.id

@@ -2,6 +2,7 @@
 
 #include "AuthSnaps.h"
 #include "NotificationSnaps.h"
+#include "TimelineSnaps.h"
 #include "ShellSnaps.h"
 #include "WorkspaceSnaps.h"
 #include "host/MainWindow.h"
@@ -27,6 +28,7 @@ SnapRegistry::SnapRegistry()
     registerAuthSnaps(*this);
     registerWorkspaceSnaps(*this);
     registerNotificationSnaps(*this);
+    registerTimelineSnaps(*this);
 }
 
 void SnapRegistry::add(const QString& name, const QString& description, Factory factory)

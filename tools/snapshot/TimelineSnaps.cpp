@@ -1,0 +1,130 @@
+#include "TimelineSnaps.h"
+
+#include "SnapDemoService.h"
+#include "SnapRegistry.h"
+#include "state/AppState.h"
+#include "views/timeline/TimelineModel.h"
+#include "views/workspace/WorkspaceModel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QQuickItem>
+#include <QStandardPaths>
+#include <QUrl>
+#include <cstdio>
+
+namespace parlino::snapshot {
+
+namespace {
+
+enum class Scene { Timeline, Mentions, Attachments, Viewer };
+
+QQuickItem* findItem(QQuickItem* root, const char* name)
+{
+    return root ? root->findChild<QQuickItem*>(QLatin1String(name)) : nullptr;
+}
+
+// Files a user might attach, written once beside the snapshot tool's data.
+QList<QUrl> sampleFiles()
+{
+    const QString folder = QDir::temp().filePath(QStringLiteral("parlino-snap-files"));
+    QDir().mkpath(folder);
+    QImage picture(480, 320, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    painter.fillRect(picture.rect(), QColor(0x1f, 0x6f, 0x8b));
+    painter.setBrush(QColor(0xf5, 0xb7, 0x48));
+    painter.drawEllipse(QPoint(340, 110), 60, 60);
+    painter.end();
+    const QString png = QDir(folder).filePath(QStringLiteral("holiday.png"));
+    picture.save(png);
+    const QString text = QDir(folder).filePath(QStringLiteral("meeting-notes.txt"));
+    QFile file(text);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(QByteArray(4096, 'n'));
+    return {QUrl::fromLocalFile(png), QUrl::fromLocalFile(text)};
+}
+
+std::unique_ptr<QQuickWindow> timelineWindow(QQmlEngine& engine, AppContext& app, Scene scene)
+{
+    auto window = std::make_unique<QQuickWindow>();
+    if (!signInDemoContext(app, window.get()))
+        return nullptr;
+    QQuickItem* page = loadWorkspaceFrame(engine, *window);
+    auto* model = page ? page->property("model").value<views::WorkspaceModel*>() : nullptr;
+    if (!model || !pumpUntil([model] { return model->stageChannel().valid(); }, 15000)) {
+        std::fprintf(stderr, "the workspace selected no channel\n");
+        return nullptr;
+    }
+    QQuickItem* root = window->contentItem();
+    auto* list = findItem(root, "messageList");
+    if (!pumpUntil([&] { return list && list->property("count").toInt() > 0; }, 15000)) {
+        std::fprintf(stderr, "the timeline listed nothing\n");
+        return window;
+    }
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+
+    if (scene == Scene::Mentions) {
+        QQuickItem* area = findItem(findItem(root, "composerInput"), "mentionTextArea");
+        if (area) {
+            area->forceActiveFocus();
+            area->setProperty("text", QStringLiteral("Thanks @a"));
+            area->setProperty("cursorPosition", 9);
+        }
+    } else if (scene == Scene::Attachments) {
+        QQuickItem* composer = findItem(root, "composer");
+        if (composer)
+            QMetaObject::invokeMethod(composer, "addFiles",
+                                      Q_ARG(QVariant, QVariant::fromValue(sampleFiles())));
+    } else if (scene == Scene::Viewer) {
+        const QString channelId = model->stageChannel().id;
+        const state::MessageStore& messages = app.state().messages;
+        for (qsizetype row = messages.messageCount(channelId) - 1; row >= 0; --row) {
+            const service::MessageFields& message = messages.messageAt(channelId, row);
+            for (const service::Attachment& attachment : message.attachments) {
+                if (!attachment.isImage)
+                    continue;
+                // The viewer is a popup: an object child of the channel view, not an item.
+                if (QObject* viewer = root->findChild<QObject*>(QStringLiteral("attachmentViewer")))
+                    QMetaObject::invokeMethod(
+                        viewer, "openFor", Q_ARG(QVariant, message.id),
+                        Q_ARG(QVariant, attachment.toJson().toVariantMap()));
+                row = 0;
+                break;
+            }
+        }
+    }
+    // Let pictures, previews and suggestions arrive.
+    pumpUntil([] { return false; }, 1500);
+    return window;
+}
+
+} // namespace
+
+void registerTimelineSnaps(SnapRegistry& registry)
+{
+    const struct
+    {
+        const char* name;
+        const char* description;
+        Scene scene;
+    } scenes[] = {
+        {"timeline", "#general's timeline: groups, a reply, a picture and a file, reactions, a "
+                     "preview card, a pinned and an edited message, the unread marker",
+         Scene::Timeline},
+        {"composer-mentions", "the composer with mention suggestions open", Scene::Mentions},
+        {"composer-attachments", "the composer with a picture and a file waiting to go",
+         Scene::Attachments},
+        {"attachment-viewer", "a picture of the timeline in the viewer", Scene::Viewer},
+    };
+    for (const auto& scene : scenes) {
+        const Scene which = scene.scene;
+        registry.add(QString::fromLatin1(scene.name), QString::fromLatin1(scene.description),
+                     [which](QQmlEngine& engine, AppContext& app) {
+                         return timelineWindow(engine, app, which);
+                     });
+    }
+}
+
+} // namespace parlino::snapshot
