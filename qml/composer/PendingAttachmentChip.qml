@@ -6,7 +6,7 @@ Rectangle {
     id: chip
     required property string id
     required property string fileName
-    required property real size
+    required property string sizeText
     required property bool isImage
     required property string preview
     required property string status
@@ -56,7 +56,7 @@ Rectangle {
         }
         PlainText {
             width: parent.width
-            text: TimelineModel.sizeText(chip.size)
+            text: chip.sizeText
                   + (chip.status === "uploading" ? " - " + I18n.t("chat.attachment.uploading")
                    : chip.status === "uploaded" ? " - " + I18n.t("chat.attachment.ready")
                    : chip.status === "error" ? " - " + chip.error : "")

@@ -71,7 +71,7 @@ Rectangle {
                 elide: Text.ElideMiddle
             }
             PlainText {
-                text: TimelineModel.sizeText(tile.attachment.sizeBytes)
+                text: tile.timeline.sizeText(tile.attachment.sizeBytes)
                 color: Theme.textFaint
                 font.pixelSize: Theme.fontSmall
             }
@@ -101,7 +101,7 @@ Rectangle {
                 elide: Text.ElideMiddle
             }
             PlainText {
-                text: TimelineModel.sizeText(tile.attachment.sizeBytes)
+                text: tile.timeline.sizeText(tile.attachment.sizeBytes)
                 color: Theme.textFaint
                 font.pixelSize: Theme.fontSmall
             }

@@ -71,7 +71,7 @@ Popup {
                 elide: Text.ElideMiddle
             }
             PlainText {
-                text: TimelineModel.sizeText(viewer.attachment.sizeBytes || 0)
+                text: viewer.timeline.sizeText(viewer.attachment.sizeBytes || 0)
                 color: Theme.textFaint
                 font.pixelSize: Theme.fontSmall
             }

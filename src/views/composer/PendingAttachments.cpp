@@ -1,10 +1,12 @@
 #include "views/composer/PendingAttachments.h"
 
 #include "views/composer/PendingImages.h"
+#include "views/timeline/TimelineModel.h"
 
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QUuid>
+#include <algorithm>
 
 namespace parlino::views {
 
@@ -141,6 +143,8 @@ QVariant PendingAttachments::data(const QModelIndex& index, int role) const
         return item.fileName;
     case SizeRole:
         return item.size;
+    case SizeTextRole:
+        return TimelineModel::sizeText(item.size);
     case IsImageRole:
         return item.isImage;
     case PreviewRole:
@@ -166,7 +170,7 @@ QVariant PendingAttachments::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> PendingAttachments::roleNames() const
 {
-    return {{IdRole, "id"},         {FileNameRole, "fileName"}, {SizeRole, "size"},
+    return {{IdRole, "id"},         {FileNameRole, "fileName"}, {SizeRole, "size"}, {SizeTextRole, "sizeText"},
             {IsImageRole, "isImage"}, {PreviewRole, "preview"}, {StatusRole, "status"},
             {ErrorRole, "error"}};
 }

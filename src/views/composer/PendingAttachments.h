@@ -46,6 +46,7 @@ public:
         IdRole = Qt::UserRole + 1,
         FileNameRole,
         SizeRole,
+        SizeTextRole,
         IsImageRole,
         PreviewRole,
         StatusRole,

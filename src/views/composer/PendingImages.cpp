@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QImageReader>
 #include <QMutex>
+#include <algorithm>
 
 namespace parlino::views {
 
