@@ -7,6 +7,7 @@
 #include "actions/InviteDetailsCache.h"
 #include "actions/NotificationActions.h"
 #include "actions/ServerActions.h"
+#include "actions/TransferActions.h"
 #include "actions/VoiceRosters.h"
 #include "actions/WorkspaceActions.h"
 
@@ -24,6 +25,7 @@ public:
     ServerActions& servers() { return m_servers; }
     NotificationActions& notifications() { return m_notifications; }
     InviteDetailsCache& invites() { return m_invites; }
+    TransferActions& transfers() { return m_transfers; }
     // The voice session (for now the rosters, without rooms).
     VoiceRosters& voice() { return m_voice; }
 
@@ -34,6 +36,7 @@ private:
     WorkspaceActions m_workspace;
     NotificationActions m_notifications;
     InviteDetailsCache m_invites;
+    TransferActions m_transfers;
 };
 
 } // namespace parlino::actions
