@@ -38,6 +38,10 @@ int main(int argc, char* argv[])
         {"port", "Service port (default 5080; 0 picks a free one).", "port", "5080"},
         {"seed", "Initial data: demo or empty (default demo).", "seed", "demo"},
         {"control-port", "Port of the test control interface (off when absent).", "port"},
+        {"tls-port",
+         "Also serve over https on this port (0 picks a free one) with a self-signed "
+         "certificate made at start (off when absent).",
+         "port"},
         {"token-lifetime", "Access token lifetime in seconds (default 900).", "seconds", "900"},
         {"state", "JSON file the state is loaded from and saved to.", "file"},
         {"signing-key", "File whose bytes derive the token signing key (default: random).", "file"},
@@ -52,8 +56,10 @@ int main(int argc, char* argv[])
     ls::ServiceOptions options;
     qint64 port = 5080;
     qint64 controlPort = 0;
+    qint64 tlsPort = 0;
     if (!parseNumber(parser, "port", 0, 65535, port) ||
         !parseNumber(parser, "control-port", 0, 65535, controlPort) ||
+        !parseNumber(parser, "tls-port", 0, 65535, tlsPort) ||
         !parseNumber(parser, "token-lifetime", 5, 30LL * 24 * 3600, options.tokenLifetimeSeconds)) {
         err << "[localservice] invalid number in the options\n";
         return 2;
@@ -122,6 +128,14 @@ int main(int argc, char* argv[])
         err << "[localservice] cannot listen on 127.0.0.1:" << port << "\n";
         return 1;
     }
+    if (parser.isSet("tls-port")) {
+        QString error;
+        if (!service.listenTls(quint16(tlsPort), &error)) {
+            err << "[localservice] cannot serve https on 127.0.0.1:" << tlsPort << ": " << error
+                << "\n";
+            return 1;
+        }
+    }
     ls::ControlServer control(service);
     control.setRtcServer(&rtc);
     if (parser.isSet("control-port") && !control.listen(quint16(controlPort))) {
@@ -130,6 +144,8 @@ int main(int argc, char* argv[])
     }
 
     out << "[localservice] listening on http://127.0.0.1:" << service.port() << "\n";
+    if (parser.isSet("tls-port"))
+        out << "[localservice] https on https://127.0.0.1:" << service.tlsPort() << "\n";
     if (parser.isSet("control-port"))
         out << "[localservice] control interface on http://127.0.0.1:" << control.port() << "\n";
     if (service.updates().key())

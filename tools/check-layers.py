@@ -39,7 +39,7 @@ LAYERS: dict[str, dict[str, list[str]]] = {
     "actions": {  # load from the service, write state
         "owns": ["src/actions/"],
         "may_include": ["actions", "state", "service", "realtime", "voice", "i18n",
-                        "src/host/platform/", "media"],
+                        "src/host/platform/", "src/host/transfer/", "media"],
     },
     "realtime": {  # the hub and its events; no view state, no window
         "owns": ["src/realtime/"],

@@ -2,6 +2,7 @@
 
 #include "livekit/RtcServer.h"
 #include "rest/LocalService.h"
+#include "rest/Modules.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -74,14 +75,22 @@ ControlServer::ControlServer(LocalService& service, QObject* parent)
             injection.method = in.optionalText("method", 16).value_or(QString()).toUpper();
             injection.status = int(in.optionalInteger("status", 100, 599).value_or(0));
             injection.delayMs = int(in.optionalInteger("delayMs", 0, 120000).value_or(0));
+            constexpr qint64 kLargest = 1LL << 40;
+            injection.faults.cutAfterBytes =
+                in.optionalInteger("cutAfterBytes", 0, kLargest).value_or(-1);
+            injection.faults.stallAfterBytes =
+                in.optionalInteger("stallAfterBytes", 0, kLargest).value_or(-1);
+            injection.faults.stallMs = int(in.optionalInteger("stallMs", 0, 120000).value_or(0));
+            injection.location = in.optionalText("location", 4096).value_or(QString());
             injection.remaining = int(in.optionalInteger("times", 1, 1000000).value_or(-1));
             const QJsonValue body = r.body.value("body");
             if (!body.isUndefined() && !body.isNull() && !body.isObject())
                 in.fail(errors::badField("body", "must be an object"));
             if (in.failed())
                 return in.error();
-            if (injection.status == 0 && injection.delayMs == 0)
-                return errors::badField("status", "give a status, a delay or both");
+            if (injection.status == 0 && injection.delayMs == 0 &&
+                injection.faults.cutAfterBytes < 0 && injection.faults.stallAfterBytes < 0)
+                return errors::badField("status", "give a status, a delay or a body fault");
             injection.body = body.toObject();
             m_service.addInjection(injection);
             return Reply::none();
@@ -92,6 +101,34 @@ ControlServer::ControlServer(LocalService& service, QObject* parent)
         [this](Request&) {
             m_service.clearInjections();
             return Reply::none();
+        },
+        A::Public);
+    // A large object made on the fly, and signed download addresses for any key (present or
+    // not), for transfer tests.
+    m_router.add(
+        "POST", "/control/storage/objects",
+        [&core](Request& r) {
+            BodyReader in(r.body);
+            const QString key = in.text("key", 1024);
+            const auto size = in.optionalInteger("size", 0, 1LL << 40);
+            const QString contentType =
+                in.optionalText("contentType", 127).value_or("application/octet-stream");
+            if (!in.failed() && !size)
+                in.fail(errors::badField("size", "required"));
+            if (in.failed())
+                return in.error();
+            uploads::putGenerated(core, key, *size, contentType);
+            return Reply::json(QJsonObject{{"url", core.attachmentUrl(key)}});
+        },
+        A::Public);
+    m_router.add(
+        "POST", "/control/storage/signed-url",
+        [&core](Request& r) {
+            BodyReader in(r.body);
+            const QString key = in.text("key", 1024);
+            if (in.failed())
+                return in.error();
+            return Reply::json(QJsonObject{{"url", core.attachmentUrl(key)}});
         },
         A::Public);
     m_router.add(

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
 
 namespace ls {
 
@@ -18,6 +19,10 @@ struct Reply
     QByteArray body;
     QByteArray contentType = "application/json";
     QList<QPair<QByteArray, QByteArray>> headers;
+    // A body made piece by piece while it is sent (objects too large to hold); `body` is
+    // unused then.
+    std::function<QByteArray(qint64 offset, qint64 length)> stream;
+    qint64 streamSize = 0;
 
     static Reply json(const QJsonValue& value, int status = 200)
     {

@@ -10,6 +10,8 @@ list(APPEND LOCALSERVICE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Crypto.h
     ${CMAKE_CURRENT_LIST_DIR}/Permissions.h
     ${CMAKE_CURRENT_LIST_DIR}/Realtime.h
+    ${CMAKE_CURRENT_LIST_DIR}/SelfSigned.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SelfSigned.h
     ${CMAKE_CURRENT_LIST_DIR}/Store.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Store.h
 )

@@ -1,5 +1,6 @@
 #include "rest/LocalService.h"
 
+#include "core/SelfSigned.h"
 #include "rest/DemoSeed.h"
 #include "rest/Modules.h"
 
@@ -10,6 +11,9 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSaveFile>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
@@ -117,10 +121,11 @@ LocalService::LocalService(ServiceOptions options, QObject* parent)
     registerStorageRoutes(m_raw, m_core);
     m_updates.registerRoutes(m_raw);
 
-    m_http.setMissingHandler(
-        [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-            handle(request, std::move(responder));
-        });
+    for (QHttpServer* server : {&m_http, &m_https})
+        server->setMissingHandler(
+            [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                handle(request, std::move(responder));
+            });
     if (!m_core.options().stateFile.isEmpty()) {
         m_core.setChangeHook([this] {
             if (m_saveQueued)
@@ -142,6 +147,33 @@ bool LocalService::listen(quint16 port)
     if (m_port == 0)
         return false;
     m_core.setPort(m_port);
+    return true;
+}
+
+bool LocalService::listenTls(quint16 port, QString* error)
+{
+    const auto identity = makeSelfSignedIdentity(error);
+    if (!identity)
+        return false;
+    const QSslKey key(identity->keyPem, QSsl::Ec, QSsl::Pem, QSsl::PrivateKey);
+    const QSslCertificate certificate(identity->certificatePem, QSsl::Pem);
+    if (key.isNull() || certificate.isNull()) {
+        *error = QStringLiteral("the TLS library refused the generated certificate");
+        return false;
+    }
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(certificate);
+    configuration.setPrivateKey(key);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    auto* server = new QSslServer(&m_https);
+    server->setSslConfiguration(configuration);
+    if (!server->listen(QHostAddress::LocalHost, port)) {
+        *error = server->errorString();
+        delete server;
+        return false;
+    }
+    m_tlsPort = server->serverPort();
+    m_https.bind(server);
     return true;
 }
 
@@ -247,6 +279,24 @@ Reply LocalService::answer(const QString& path, Request& request)
     return reply;
 }
 
+void LocalService::respond(QHttpServerResponder&& responder, const Reply& reply,
+                           const BodyFaults& faults)
+{
+    const bool faulty = faults.cutAfterBytes >= 0 || faults.stallAfterBytes >= 0;
+    if (!reply.stream && !faulty) {
+        writeHttpReply(responder, reply);
+        return;
+    }
+    if (reply.stream) {
+        BodyStream::start(std::move(responder), reply, reply.streamSize, reply.stream, faults);
+        return;
+    }
+    BodyStream::start(
+        std::move(responder), reply, reply.body.size(),
+        [body = reply.body](qint64 offset, qint64 length) { return body.mid(offset, length); },
+        faults);
+}
+
 void LocalService::handle(const QHttpServerRequest& httpRequest, QHttpServerResponder&& responder)
 {
     Request request;
@@ -271,28 +321,32 @@ void LocalService::handle(const QHttpServerRequest& httpRequest, QHttpServerResp
     }
     std::optional<Reply> injected;
     int delayMs = 0;
+    BodyFaults faults;
     if (injection) {
         delayMs = injection->delayMs;
+        faults = injection->faults;
         if (injection->status > 0) {
             injected = injection->body.isEmpty()
                            ? Reply::error(injection->status, "test.injected", "Injected failure.")
                            : Reply::json(injection->body, injection->status);
+            if (!injection->location.isEmpty())
+                injected->headers.append({"Location", injection->location.toUtf8()});
         }
         std::erase_if(m_injections, [](const Injection& i) { return i.remaining == 0; });
     }
 
     if (delayMs <= 0) {
-        writeHttpReply(responder, injected ? *injected : answer(path, request));
+        respond(std::move(responder), injected ? *injected : answer(path, request), faults);
         return;
     }
     // The connection may close during the delay; the answer is then dropped.
     QPointer<QTcpSocket> socket(responder.socket());
     auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
     auto pending = std::make_shared<Request>(std::move(request));
-    QTimer::singleShot(delayMs, this, [this, socket, held, pending, injected, path] {
+    QTimer::singleShot(delayMs, this, [this, socket, held, pending, injected, path, faults] {
         const Reply reply = injected ? *injected : answer(path, *pending);
         if (socket && socket->state() == QAbstractSocket::ConnectedState)
-            writeHttpReply(*held, reply);
+            respond(std::move(*held), reply, faults);
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Core.h"
+#include "rest/BodyStream.h"
 #include "rest/DemoSeed.h"
 #include "rest/Router.h"
 #include "updates/UpdateFeed.h"
@@ -25,7 +26,9 @@ struct Injection
     QString path;     // exact path, or a prefix ending in '*'
     int status = 0;   // 0: answer normally after the delay
     QJsonObject body; // error body to answer with
+    QString location; // Location header of the answer (redirects)
     int delayMs = 0;
+    BodyFaults faults;  // cut or stall the body of the answer
     int remaining = -1; // -1: until cleared
 };
 
@@ -41,6 +44,10 @@ public:
     // Binds 127.0.0.1:port (0 picks a free port); false when the port is taken.
     bool listen(quint16 port);
     quint16 port() const { return m_port; }
+    // The same service over https on 127.0.0.1:port with a self-signed certificate made now
+    // (local storage as developers run it); false with the reason when it cannot start.
+    bool listenTls(quint16 port, QString* error);
+    quint16 tlsPort() const { return m_tlsPort; }
     QHttpServer& http() { return m_http; }
     Core& core() { return m_core; }
     UpdateFeed& updates() { return m_updates; }
@@ -63,15 +70,18 @@ public:
 
 private:
     void handle(const QHttpServerRequest& request, QHttpServerResponder&& responder);
+    void respond(QHttpServerResponder&& responder, const Reply& reply, const BodyFaults& faults);
     Reply answer(const QString& path, Request& request);
     void record(const Request& request);
 
     Core m_core;
     QHttpServer m_http;
+    QHttpServer m_https;
     Router m_api;
     Router m_raw;
     UpdateFeed m_updates;
     quint16 m_port = 0;
+    quint16 m_tlsPort = 0;
     std::vector<Injection> m_injections;
     QJsonArray m_recorded;
     bool m_recording = true;

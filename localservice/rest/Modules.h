@@ -42,6 +42,9 @@ Reply createSession(Core& core, const Request& request, const QString& purpose,
 std::optional<Reply> claim(Core& core, const QString& userId, const QString& objectKey,
                            const QString& purpose, const QString& scopeId);
 QString publicUrl(Core& core, const QString& objectKey);
+// Objects of any size for transfer tests, made on the fly and never held: byte i is i % 251.
+void putGenerated(Core& core, const QString& objectKey, qint64 size, const QString& contentType);
+QByteArray generatedBytes(qint64 offset, qint64 length);
 } // namespace uploads
 
 } // namespace ls

@@ -127,6 +127,8 @@ Reply upload(Core& core, const Request& r)
     }
     if (!file)
         return storageError(400, "storage.field_missing", "The form field 'file' is missing.");
+    if (file->data.size() > uploads::kMaxBytes)
+        return storageError(413, "storage.too_large", "The file is larger than allowed.");
     const QByteArray policyText = fields.value("policy");
     const auto signature = crypto::fromBase64Url(fields.value("signature"));
     if (!signature || !core.signer().verify(policyText, *signature))
@@ -164,8 +166,13 @@ Reply object(const Core& core, const QString& key)
     if (row.isEmpty())
         return storageError(404, "storage.not_found", "No such object.");
     Reply reply;
-    reply.body = QByteArray::fromBase64(row.value("data").toString().toLatin1());
     reply.contentType = row.value("contentType").toString().toUtf8();
+    if (row.contains("generatedSize")) {
+        reply.streamSize = qint64(row.value("generatedSize").toDouble());
+        reply.stream = &uploads::generatedBytes;
+        return reply;
+    }
+    reply.body = QByteArray::fromBase64(row.value("data").toString().toLatin1());
     return reply;
 }
 } // namespace
@@ -202,6 +209,21 @@ void registerStorageRoutes(Router& raw, Core& core)
 }
 
 namespace uploads {
+
+QByteArray generatedBytes(qint64 offset, qint64 length)
+{
+    QByteArray bytes(length, Qt::Uninitialized);
+    for (qint64 i = 0; i < length; ++i)
+        bytes[i] = char((offset + i) % 251);
+    return bytes;
+}
+
+void putGenerated(Core& core, const QString& objectKey, qint64 size, const QString& contentType)
+{
+    core.store.objects.insert(objectKey, QJsonObject{{"generatedSize", double(size)},
+                                                     {"contentType", contentType},
+                                                     {"seq", double(core.store.nextSeq())}});
+}
 
 QString publicUrl(Core& core, const QString& objectKey)
 {

@@ -1,5 +1,7 @@
 list(APPEND LOCALSERVICE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AuthApi.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BodyStream.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BodyStream.h
     ${CMAKE_CURRENT_LIST_DIR}/ChannelApi.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CommandApi.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ConversationApi.cpp

@@ -10,7 +10,7 @@ Actions::Actions(Scope scope)
     , m_servers(scope)
     , m_workspace(scope, m_servers)
     , m_notifications(scope, m_servers, m_workspace)
-    , m_messages(scope)
+    , m_messages(scope, m_transfers)
 {
     m_invites.setApi(&scope.api);
 }

@@ -8,6 +8,7 @@
 #include "actions/MessageActions.h"
 #include "actions/NotificationActions.h"
 #include "actions/ServerActions.h"
+#include "actions/TransferActions.h"
 #include "actions/VoiceRosters.h"
 #include "actions/WorkspaceActions.h"
 
@@ -26,6 +27,7 @@ public:
     NotificationActions& notifications() { return m_notifications; }
     InviteDetailsCache& invites() { return m_invites; }
     MessageActions& messages() { return m_messages; }
+    TransferActions& transfers() { return m_transfers; }
     // The voice session (for now the rosters, without rooms).
     VoiceRosters& voice() { return m_voice; }
 
@@ -36,6 +38,8 @@ private:
     WorkspaceActions m_workspace;
     NotificationActions m_notifications;
     InviteDetailsCache m_invites;
+    // Before the messages, which upload and save through it.
+    TransferActions m_transfers;
     MessageActions m_messages;
 };
 

@@ -99,6 +99,7 @@ AppContext::AppContext(service::SecretStore& secrets, Desktop desktop, QObject* 
     wireSignOut();
     wireState();
     wireSystemNotifications();
+    m_actions.transfers().setSaveDialog(m_desktop.saveDialog);
     m_state.auth.initFromStorage();
 }
 

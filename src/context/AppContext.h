@@ -26,7 +26,8 @@ class QQmlEngine;
 
 namespace parlino::host {
 class Notifier;
-}
+class SaveDialog;
+} // namespace parlino::host
 namespace parlino::realtime {
 class NotificationBridge;
 }
@@ -38,6 +39,8 @@ namespace parlino::context {
 struct Desktop
 {
     host::Notifier* notifier = nullptr;
+    // Where downloads ask for a path; without one no attachment can be saved.
+    host::SaveDialog* saveDialog = nullptr;
     // Whether the user is looking elsewhere (the main window hidden, minimized or inactive).
     std::function<bool()> inBackground;
     // Shows the main window before a clicked notification opens its target.

@@ -26,6 +26,7 @@ host::InterfaceFactory interfaceFactory()
         state::SettingsStore::shared();
         Desktop desktop;
         desktop.notifier = app.platform().notifier.get();
+        desktop.saveDialog = app.platform().saveDialog.get();
         desktop.inBackground = [] {
             return realtime::NotificationBridge::windowInBackground(mainWindow());
         };

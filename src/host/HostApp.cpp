@@ -8,6 +8,7 @@
 #include "host/MainWindow.h"
 #include "host/PolicyNetwork.h"
 #include "host/SingleInstance.h"
+#include "host/transfer/TransferCommands.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -85,7 +86,10 @@ HostApp::HostApp(std::unique_ptr<Platform> platform, InterfaceFactory buildInter
     : QObject(parent)
     , m_platform(std::move(platform))
     , m_buildInterface(std::move(buildInterface))
-{}
+{
+    attachTransferCommands(m_bridge, m_platform ? m_platform->saveDialog.get() : nullptr,
+                           TransferSettings::forBuild());
+}
 
 HostApp::~HostApp()
 {

@@ -1,4 +1,5 @@
-# Window, command bridge, assets, content policy and the platform seams (Linux and fake).
+# Window, command bridge, assets, content policy, transfers and the platform seams (Linux and
+# fake).
 set(_dir ${CMAKE_CURRENT_LIST_DIR})
 target_sources(parlino_core PRIVATE
     ${_dir}/AssetStore.cpp ${_dir}/AssetStore.h ${_dir}/CommandBridge.cpp ${_dir}/CommandBridge.h
@@ -8,8 +9,15 @@ target_sources(parlino_core PRIVATE
     ${_dir}/MainWindow.cpp ${_dir}/MainWindow.h ${_dir}/PolicyNetwork.cpp ${_dir}/PolicyNetwork.h
     ${_dir}/SingleInstance.cpp ${_dir}/SingleInstance.h ${_dir}/WindowHost.cpp ${_dir}/WindowHost.h
     ${_dir}/platform/Notifier.h ${_dir}/platform/Platform.cpp ${_dir}/platform/Platform.h
-    ${_dir}/platform/TrayIcon.h ${_dir}/platform/fake/FakeNotifier.cpp
-    ${_dir}/platform/fake/FakeNotifier.h ${_dir}/platform/fake/FakeTrayIcon.cpp
-    ${_dir}/platform/fake/FakeTrayIcon.h ${_dir}/platform/linux/FreedesktopNotifier.cpp
+    ${_dir}/platform/SaveDialog.h ${_dir}/platform/TrayIcon.h ${_dir}/platform/fake/FakeNotifier.cpp
+    ${_dir}/platform/fake/FakeNotifier.h ${_dir}/platform/fake/FakeSaveDialog.cpp
+    ${_dir}/platform/fake/FakeSaveDialog.h ${_dir}/platform/fake/FakeTrayIcon.cpp
+    ${_dir}/platform/fake/FakeTrayIcon.h ${_dir}/platform/linux/FileSaveDialog.cpp
+    ${_dir}/platform/linux/FileSaveDialog.h ${_dir}/platform/linux/FreedesktopNotifier.cpp
     ${_dir}/platform/linux/FreedesktopNotifier.h ${_dir}/platform/linux/SystemTrayIcon.cpp
-    ${_dir}/platform/linux/SystemTrayIcon.h)
+    ${_dir}/platform/linux/SystemTrayIcon.h ${_dir}/transfer/Download.cpp
+    ${_dir}/transfer/Download.h ${_dir}/transfer/FileNames.cpp ${_dir}/transfer/FileNames.h
+    ${_dir}/transfer/TransferClient.cpp ${_dir}/transfer/TransferClient.h
+    ${_dir}/transfer/TransferCommands.cpp ${_dir}/transfer/TransferCommands.h
+    ${_dir}/transfer/TransferTexts.h ${_dir}/transfer/Upload.cpp ${_dir}/transfer/Upload.h
+    ${_dir}/transfer/UploadForm.cpp ${_dir}/transfer/UploadForm.h)

@@ -24,20 +24,26 @@ LocalServiceProcess::LocalServiceProcess(Options options)
     QString program = qEnvironmentVariable("PARLINO_LOCALSERVICE");
     if (program.isEmpty())
         program = QStringLiteral(PARLINO_LOCALSERVICE_PATH);
-    m_process->start(program, QStringList{"--port", "0", "--control-port", "0", "--seed",
-                                          options.seed, "--token-lifetime",
-                                          QString::number(options.tokenLifetimeSeconds)} +
-                                  options.extraArguments);
+    QStringList arguments{
+        "--port", "0",          "--control-port",   "0",
+        "--seed", options.seed, "--token-lifetime", QString::number(options.tokenLifetimeSeconds)};
+    if (options.tls)
+        arguments << "--tls-port"
+                  << "0";
+    m_process->start(program, arguments + options.extraArguments);
     static const QRegularExpression listening("listening on http://127\\.0\\.0\\.1:(\\d+)");
     static const QRegularExpression control("control interface on http://127\\.0\\.0\\.1:(\\d+)");
     static const QRegularExpression demo("demo account: (\\S+) / (\\S+)");
+    static const QRegularExpression tls("https on https://127\\.0\\.0\\.1:(\\d+)");
     QDeadlineTimer deadline(options.startTimeoutMs);
     while (!deadline.hasExpired() && m_process->state() != QProcess::NotRunning) {
         m_process->waitForReadyRead(100);
         m_log += QString::fromUtf8(m_process->readAll());
         const auto l = listening.match(m_log), c = control.match(m_log), d = demo.match(m_log);
+        const auto t = tls.match(m_log);
         const bool demoDone = options.seed != QLatin1String("demo") || d.hasMatch();
-        if (l.hasMatch() && c.hasMatch() && demoDone) {
+        if (l.hasMatch() && c.hasMatch() && demoDone && (!options.tls || t.hasMatch())) {
+            m_tlsPort = quint16(t.captured(1).toUInt());
             m_port = quint16(l.captured(1).toUInt());
             m_controlPort = quint16(c.captured(1).toUInt());
             m_demoIdentifier = d.captured(1);
@@ -61,6 +67,11 @@ LocalServiceProcess::~LocalServiceProcess()
 QString LocalServiceProcess::origin() const
 {
     return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+QString LocalServiceProcess::tlsOrigin() const
+{
+    return QStringLiteral("https://127.0.0.1:%1").arg(m_tlsPort);
 }
 
 QUrl LocalServiceProcess::url(const QString& path) const

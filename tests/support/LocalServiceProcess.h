@@ -29,6 +29,8 @@ public:
         int tokenLifetimeSeconds = 900;
         // Further options, e.g. the update feed's key and folder.
         QStringList extraArguments;
+        // Also serve over https with a self-signed certificate (see tlsOrigin()).
+        bool tls = false;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         int startTimeoutMs = 15000;
     };
@@ -42,6 +44,8 @@ public:
     bool isRunning() const { return m_port != 0; }
     QString origin() const; // http://127.0.0.1:<port>
     quint16 port() const { return m_port; }
+    QString tlsOrigin() const; // https://127.0.0.1:<tls port>, when started with tls
+    quint16 tlsPort() const { return m_tlsPort; }
     QString demoIdentifier() const { return m_demoIdentifier; }
     QString demoPassword() const { return m_demoPassword; }
     QString startupLog() const { return m_log; }
@@ -65,6 +69,7 @@ private:
     std::unique_ptr<QProcess> m_process;
     quint16 m_port = 0;
     quint16 m_controlPort = 0;
+    quint16 m_tlsPort = 0;
     QString m_demoIdentifier;
     QString m_demoPassword;
     QString m_log;

@@ -2,7 +2,9 @@
 
 #include "BuildConfig.h"
 #include "host/platform/fake/FakeNotifier.h"
+#include "host/platform/fake/FakeSaveDialog.h"
 #include "host/platform/fake/FakeTrayIcon.h"
+#include "host/platform/linux/FileSaveDialog.h"
 #include "host/platform/linux/FreedesktopNotifier.h"
 #include "host/platform/linux/SystemTrayIcon.h"
 
@@ -18,6 +20,7 @@ std::unique_ptr<Platform> Platform::native()
     platform->secrets =
         std::make_unique<service::KeychainSecretStore>(QString::fromLatin1(build::kAppId));
     platform->notifier = std::make_unique<FreedesktopNotifier>();
+    platform->saveDialog = std::make_unique<FileSaveDialog>();
     return platform;
 }
 
@@ -27,6 +30,7 @@ std::unique_ptr<Platform> Platform::fake()
     platform->tray = std::make_unique<FakeTrayIcon>();
     platform->secrets = std::make_unique<service::MemorySecretStore>();
     platform->notifier = std::make_unique<FakeNotifier>();
+    platform->saveDialog = std::make_unique<FakeSaveDialog>();
     return platform;
 }
 

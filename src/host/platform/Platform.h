@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/platform/Notifier.h"
+#include "host/platform/SaveDialog.h"
 #include "host/platform/TrayIcon.h"
 #include "service/SecretStore.h"
 
@@ -15,6 +16,7 @@ struct Platform
     std::unique_ptr<TrayIcon> tray;
     std::unique_ptr<service::SecretStore> secrets;
     std::unique_ptr<Notifier> notifier;
+    std::unique_ptr<SaveDialog> saveDialog;
 
     static std::unique_ptr<Platform> native();
     static std::unique_ptr<Platform> fake();
