@@ -1,7 +1,7 @@
 #include "actions/MessageActions.h"
 
 #include "actions/TransferActions.h"
-#include "i18n/I18n.h"
+#include "i18n/Dictionary.h"
 #include "realtime/HubClient.h"
 #include "service/ErrorMessage.h"
 #include "service/rest/LinkPreviewApi.h"
