@@ -10,6 +10,7 @@ Actions::Actions(Scope scope)
     , m_servers(scope)
     , m_workspace(scope, m_servers)
     , m_notifications(scope, m_servers, m_workspace)
+    , m_links(scope.state)
 {
     m_invites.setApi(&scope.api);
 }

@@ -5,6 +5,7 @@
 
 #include "actions/AuthActions.h"
 #include "actions/InviteDetailsCache.h"
+#include "actions/LinkActions.h"
 #include "actions/NotificationActions.h"
 #include "actions/ServerActions.h"
 #include "actions/VoiceRosters.h"
@@ -24,6 +25,7 @@ public:
     ServerActions& servers() { return m_servers; }
     NotificationActions& notifications() { return m_notifications; }
     InviteDetailsCache& invites() { return m_invites; }
+    LinkActions& links() { return m_links; }
     // The voice session (for now the rosters, without rooms).
     VoiceRosters& voice() { return m_voice; }
 
@@ -34,6 +36,7 @@ private:
     WorkspaceActions m_workspace;
     NotificationActions m_notifications;
     InviteDetailsCache m_invites;
+    LinkActions m_links;
 };
 
 } // namespace parlino::actions

@@ -134,8 +134,9 @@ QList<MentionSegment> decodeForDisplay(const QString& content, const MentionDire
 
 QString encodeMentions(const QString& value, QList<MentionRange> ranges)
 {
-    std::stable_sort(ranges.begin(), ranges.end(),
-                     [](const MentionRange& a, const MentionRange& b) { return a.start < b.start; });
+    std::stable_sort(
+        ranges.begin(), ranges.end(),
+        [](const MentionRange& a, const MentionRange& b) { return a.start < b.start; });
     QString out;
     qsizetype done = 0;
     for (const MentionRange& range : std::as_const(ranges)) {
@@ -193,7 +194,9 @@ std::optional<MentionTrigger> mentionTrigger(const QString& text, std::optional<
 MentionSuggestions mentionSuggestions(const QString& query, const MentionDirectory& directory,
                                       const QString& currentUserId, i18n::Language language)
 {
-    const auto lower = [language](const QString& text) { return i18n::toLocaleLower(text, language); };
+    const auto lower = [language](const QString& text) {
+        return i18n::toLocaleLower(text, language);
+    };
     const auto byName = [language](const QString& a, const QString& b) {
         return i18n::compareText(a, b, language) < 0;
     };
@@ -236,8 +239,8 @@ MentionSuggestions mentionSuggestions(const QString& query, const MentionDirecto
     return out;
 }
 
-AppliedMention applyMention(const EditableText& text, const MentionTrigger& trigger, qsizetype caret,
-                            const MentionSuggestion& item)
+AppliedMention applyMention(const EditableText& text, const MentionTrigger& trigger,
+                            qsizetype caret, const MentionSuggestion& item)
 {
     const QString inserted = u'@' + item.label + u' ';
     const qsizetype shift = inserted.size() - (caret - trigger.start);
@@ -254,8 +257,9 @@ AppliedMention applyMention(const EditableText& text, const MentionTrigger& trig
     }
     out.text.ranges.append(
         {item.id, item.type, item.label, trigger.start, trigger.start + 1 + item.label.size()});
-    std::stable_sort(out.text.ranges.begin(), out.text.ranges.end(),
-                     [](const MentionRange& a, const MentionRange& b) { return a.start < b.start; });
+    std::stable_sort(
+        out.text.ranges.begin(), out.text.ranges.end(),
+        [](const MentionRange& a, const MentionRange& b) { return a.start < b.start; });
     out.caret = trigger.start + inserted.size();
     return out;
 }

@@ -121,7 +121,7 @@ struct AppliedMention
     EditableText text;
     qsizetype caret = 0;
 };
-AppliedMention applyMention(const EditableText& text, const MentionTrigger& trigger, qsizetype caret,
-                            const MentionSuggestion& item);
+AppliedMention applyMention(const EditableText& text, const MentionTrigger& trigger,
+                            qsizetype caret, const MentionSuggestion& item);
 
 } // namespace parlino::views

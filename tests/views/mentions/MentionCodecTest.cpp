@@ -1,5 +1,6 @@
-#include "I18nTestEnvironment.h"
 #include "views/mentions/MentionCodec.h"
+
+#include "I18nTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -94,8 +95,8 @@ TEST_F(MentionCodecTest, DisplaySegmentsCarryLabelsColoursAndFallbacks)
 
 TEST_F(MentionCodecTest, AnEditInsideAMentionLeavesItsTextPlain)
 {
-    const EditableText edited = decodeForEditing("Hi <@" + kAna + "> and <@" + kBora + ">",
-                                                 directory());
+    const EditableText edited =
+        decodeForEditing("Hi <@" + kAna + "> and <@" + kBora + ">", directory());
     ASSERT_EQ(edited.value, "Hi @Ana and @Bora");
     // One letter of "@Ana" deleted: that mention goes, the one after it moves.
     const QString after = "Hi @An and @Bora";
@@ -146,18 +147,18 @@ TEST_F(MentionCodecTest, AnEmptyQueryListsRolesOnly)
 {
     QList<service::Role> roles;
     for (int i = 0; i < 10; ++i)
-        roles.append(role(QStringLiteral("%1").arg(i).repeated(36).left(36), QString("R%1").arg(i), i));
-    const MentionSuggestions all =
-        mentionSuggestions("", MentionDirectory(directory().members(), roles), kMe,
-                           i18n::Language::En);
+        roles.append(
+            role(QStringLiteral("%1").arg(i).repeated(36).left(36), QString("R%1").arg(i), i));
+    const MentionSuggestions all = mentionSuggestions(
+        "", MentionDirectory(directory().members(), roles), kMe, i18n::Language::En);
     EXPECT_TRUE(all.users.isEmpty());
     ASSERT_EQ(all.roles.size(), 8);
     EXPECT_EQ(all.roles.first().label, "R9") << "highest position first";
     EXPECT_EQ(all.roles.first().secondaryLabel, "Role");
     // With a query at most five roles.
-    EXPECT_EQ(mentionSuggestions("r", MentionDirectory({}, roles), kMe, i18n::Language::En)
-                  .roles.size(),
-              5);
+    EXPECT_EQ(
+        mentionSuggestions("r", MentionDirectory({}, roles), kMe, i18n::Language::En).roles.size(),
+        5);
 }
 
 TEST_F(MentionCodecTest, UserSuggestionsMatchAnyNameButNeverTheUserThemselves)
@@ -174,8 +175,8 @@ TEST_F(MentionCodecTest, UserSuggestionsMatchAnyNameButNeverTheUserThemselves)
 
     service::Member quiet = member(kBora, "anon", "Anon");
     quiet.mentionsEnabled = false;
-    EXPECT_TRUE(mentionSuggestions("an", MentionDirectory({quiet}, {}), kMe, i18n::Language::En)
-                    .isEmpty());
+    EXPECT_TRUE(
+        mentionSuggestions("an", MentionDirectory({quiet}, {}), kMe, i18n::Language::En).isEmpty());
 }
 
 TEST_F(MentionCodecTest, TurkishCaseRulesDecideWhatMatches)
