@@ -20,7 +20,8 @@ ActiveMentionDirectory::ActiveMentionDirectory(state::ServerStore& servers, QObj
 
 ActiveMentionDirectory& ActiveMentionDirectory::of(ViewContext& context)
 {
-    auto* shared = context.findChild<ActiveMentionDirectory*>(QString(), Qt::FindDirectChildrenOnly);
+    auto* shared =
+        context.findChild<ActiveMentionDirectory*>(QString(), Qt::FindDirectChildrenOnly);
     if (!shared)
         shared = new ActiveMentionDirectory(context.state().servers, &context);
     return *shared;

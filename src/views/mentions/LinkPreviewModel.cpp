@@ -34,9 +34,10 @@ std::optional<QString> stringField(const QVariantMap& fields, const char* name)
 LinkPreviewFields LinkPreviewFields::fromVariant(const QVariant& preview)
 {
     // From QML a record arrives as a script value wrapping the map.
-    const QVariant unwrapped = preview.canConvert<QJSValue>() && preview.typeId() != QMetaType::QVariantMap
-                                   ? preview.value<QJSValue>().toVariant()
-                                   : preview;
+    const QVariant unwrapped =
+        preview.canConvert<QJSValue>() && preview.typeId() != QMetaType::QVariantMap
+            ? preview.value<QJSValue>().toVariant()
+            : preview;
     if (unwrapped.typeId() != QMetaType::QVariantMap)
         return {};
     const QVariantMap fields = unwrapped.toMap();

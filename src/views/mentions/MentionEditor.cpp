@@ -217,9 +217,9 @@ void MentionEditor::refreshSuggestions()
     const std::optional<QString> query =
         trigger ? std::optional(trigger->query) : std::optional<QString>();
     if (query != m_listedQuery || (query && m_suggestionsStale)) {
-        m_suggestions = query ? mentionSuggestions(*query, directory(), currentUserId(),
-                                                   i18n::currentLocale())
-                              : MentionSuggestions();
+        m_suggestions =
+            query ? mentionSuggestions(*query, directory(), currentUserId(), i18n::currentLocale())
+                  : MentionSuggestions();
         m_listedQuery = query;
         m_suggestionsStale = false;
     }

@@ -68,9 +68,8 @@ public:
     FormattedMessageText finish()
     {
         if (m_out.rich)
-            m_out.text =
-                QStringLiteral("<span style=\"white-space:pre-wrap\">") + m_html +
-                QStringLiteral("</span>");
+            m_out.text = QStringLiteral("<span style=\"white-space:pre-wrap\">") + m_html +
+                         QStringLiteral("</span>");
         else
             m_out.text = m_plain;
         return std::move(m_out);

@@ -1,10 +1,9 @@
 // The link preview card's rules: address, site line, title, description, picture, and when it
 // can be opened.
 
-#include "views/mentions/LinkPreviewModel.h"
-
 #include "MentionFixture.h"
 #include "state/AppState.h"
+#include "views/mentions/LinkPreviewModel.h"
 
 #include <QVariantMap>
 #include <gtest/gtest.h>

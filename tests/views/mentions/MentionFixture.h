@@ -62,8 +62,8 @@ protected:
         servers().setServers({lounge, other});
         service::Member ana = mentionMember(kAna, "ana", "Ana Yilmaz", QStringLiteral("Ana"));
         ana.roleIds = {kAnnouncers};
-        servers().setMembers("s1", {ana, mentionMember(kAndy, "andy", "Andy"),
-                                    mentionMember(kMe, "me", "Me")});
+        servers().setMembers(
+            "s1", {ana, mentionMember(kAndy, "andy", "Andy"), mentionMember(kMe, "me", "Me")});
         service::Role everyone = mentionRole(kEveryone, "everyone", 0);
         everyone.isSystemDefault = true;
         servers().setRoles("s1", {mentionRole(kAnnouncers, "Announcers", 5, "#E67E22"),

@@ -102,8 +102,8 @@ protected:
     }
     void press(QQuickItem* target)
     {
-        const QPoint at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2))
-                              .toPoint();
+        const QPoint at =
+            target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
         QTest::mousePress(window.get(), Qt::LeftButton, {}, at);
         QTest::mouseRelease(window.get(), Qt::LeftButton, {}, at);
     }
@@ -159,9 +159,9 @@ TEST_F(MentionViewsTest, MessageTextShowsMarkupAsTextAndLinksAskFirst)
     ASSERT_TRUE(rich && shown(rich));
     EXPECT_FALSE(shown(item("mentionTextPlain")));
     QMetaObject::invokeMethod(rich, "linkActivated", Q_ARG(QString, "link:0"));
-    EXPECT_EQ(app->state().linkOpen.pendingLink(),
-              (state::PendingLink{"https://example.com/x", "https://example.com/x",
-                                  "example.com"}));
+    EXPECT_EQ(
+        app->state().linkOpen.pendingLink(),
+        (state::PendingLink{"https://example.com/x", "https://example.com/x", "example.com"}));
     QMetaObject::invokeMethod(rich, "linkActivated", Q_ARG(QString, "user:0"));
     ASSERT_TRUE(app->state().memberPopout.popout());
     EXPECT_EQ(app->state().memberPopout.popout()->userId, kAna);
@@ -178,8 +178,7 @@ TEST_F(MentionViewsTest, TheCardOpensTheConfirmationAndItsHideButtonOnlyHides)
     QQuickItem* hide = item("linkPreviewHide");
     ASSERT_TRUE(hide && shown(hide));
     EXPECT_EQ(item("linkPreviewSite")->property("text").toString(), "example.com");
-    EXPECT_EQ(item("linkPreviewAddress")->property("text").toString(),
-              "https://www.example.com/a");
+    EXPECT_EQ(item("linkPreviewAddress")->property("text").toString(), "https://www.example.com/a");
     EXPECT_TRUE(shown(item("linkPreviewPlaceholder")));
     press(hide);
     EXPECT_EQ(root->property("dismissals").toInt(), 1);

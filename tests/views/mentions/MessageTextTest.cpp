@@ -14,8 +14,8 @@
 
 using namespace parlino;
 using namespace parlino::test;
-using parlino::views::FormattedMessageText;
 using parlino::views::formatMessageText;
+using parlino::views::FormattedMessageText;
 using parlino::views::MentionDirectory;
 using parlino::views::MessageTextModel;
 using parlino::views::MessageTextStyle;
@@ -93,10 +93,10 @@ TEST_F(MessageTextTest, MarkupInAMessageIsShownAsTypedAndLoadsNothing)
 
 TEST_F(MessageTextTest, LinksComeOnlyFromDetection)
 {
-    const FormattedMessageText text = formatMessageText(
-        "see https://example.com/a_(b)). or ftp://files.invalid and https:// "
-        "<a href=\"javascript:x\">https://shown.invalid/path</a>",
-        true, people(), true, kStyle);
+    const FormattedMessageText text =
+        formatMessageText("see https://example.com/a_(b)). or ftp://files.invalid and https:// "
+                          "<a href=\"javascript:x\">https://shown.invalid/path</a>",
+                          true, people(), true, kStyle);
     ASSERT_TRUE(text.rich);
     EXPECT_EQ(text.links, QStringList({"https://example.com/a_(b)", "https://shown.invalid/path"}));
     EXPECT_EQ(Document(text).anchors(), QStringList({"link:0=https://example.com/a_(b)",
@@ -128,7 +128,8 @@ TEST_F(MessageTextTest, WithDecodingOffTokensStayAsTyped)
     EXPECT_TRUE(text.userIds.isEmpty());
     EXPECT_EQ(text.links, QStringList{"https://example.com"});
 
-    const FormattedMessageText plain = formatMessageText("just words", false, people(), true, kStyle);
+    const FormattedMessageText plain =
+        formatMessageText("just words", false, people(), true, kStyle);
     EXPECT_FALSE(plain.rich);
     EXPECT_EQ(plain.text, "just words");
 }
