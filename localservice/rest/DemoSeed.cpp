@@ -6,6 +6,7 @@
 
 #include <QDataStream>
 #include <QDateTime>
+#include <QIODevice>
 
 namespace ls {
 

@@ -6,6 +6,7 @@
 #include "actions/AuthActions.h"
 #include "actions/InviteDetailsCache.h"
 #include "actions/MessageActions.h"
+#include "actions/LinkActions.h"
 #include "actions/NotificationActions.h"
 #include "actions/ServerActions.h"
 #include "actions/TransferActions.h"
@@ -28,6 +29,7 @@ public:
     InviteDetailsCache& invites() { return m_invites; }
     MessageActions& messages() { return m_messages; }
     TransferActions& transfers() { return m_transfers; }
+    LinkActions& links() { return m_links; }
     // The voice session (for now the rosters, without rooms).
     VoiceRosters& voice() { return m_voice; }
 
@@ -41,6 +43,7 @@ private:
     // Before the messages, which upload and save through it.
     TransferActions m_transfers;
     MessageActions m_messages;
+    LinkActions m_links;
 };
 
 } // namespace parlino::actions

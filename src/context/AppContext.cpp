@@ -4,6 +4,7 @@
 #include "state/settings/PresenceStore.h"
 #include "state/storage/SessionStorage.h"
 #include "state/storage/StorageKeys.h"
+#include "views/notifications/NotificationText.h"
 
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -172,6 +173,13 @@ void AppContext::wireSystemNotifications()
     if (!m_systemNotifications)
         return;
     m_systemNotifications->init();
+    m_systemNotifications->setMentionReader(
+        [this](const state::ClientNotification& notification, const QString& text) {
+            if (!views::holdsMentionTokens(text))
+                return text;
+            return views::readableMentions(
+                text, views::notificationMentionDirectory(m_state.servers, notification.serverId));
+        });
     // The bridge shows the window first; the interface then opens what was clicked.
     m_systemNotifications->setClickHandler([this](const state::NotificationTarget& target) {
         m_actions.notifications().openTarget(target);

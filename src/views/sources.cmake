@@ -4,7 +4,13 @@ target_sources(parlino_core PRIVATE
     ${_dir}/auth/SignInForm.cpp ${_dir}/auth/SignInForm.h ${_dir}/auth/SignInViewModel.cpp
     ${_dir}/auth/SignInViewModel.h ${_dir}/common/ChannelType.h ${_dir}/common/KeyedRowsModel.h ${_dir}/common/ViewContext.cpp
     ${_dir}/common/ViewContext.h ${_dir}/common/ViewModel.cpp ${_dir}/common/ViewModel.h
+    ${_dir}/mentions/ActiveMentionDirectory.cpp ${_dir}/mentions/ActiveMentionDirectory.h
+    ${_dir}/mentions/LinkPreviewModel.cpp ${_dir}/mentions/LinkPreviewModel.h
     ${_dir}/mentions/MentionCodec.cpp ${_dir}/mentions/MentionCodec.h
+    ${_dir}/mentions/MentionEditor.cpp ${_dir}/mentions/MentionEditor.h
+    ${_dir}/mentions/MentionSuggestionModel.cpp ${_dir}/mentions/MentionSuggestionModel.h
+    ${_dir}/mentions/MessageText.cpp ${_dir}/mentions/MessageText.h
+    ${_dir}/mentions/MessageTextModel.cpp ${_dir}/mentions/MessageTextModel.h
     ${_dir}/navigation/AddServerModel.cpp ${_dir}/navigation/AddServerModel.h
     ${_dir}/navigation/ChannelTree.cpp ${_dir}/navigation/ChannelTree.h
     ${_dir}/navigation/ChannelTreeModel.cpp ${_dir}/navigation/ChannelTreeModel.h

@@ -73,7 +73,8 @@ QCoro::Task<bool> NotificationBridge::showSystemNotification(ClientNotification 
     QPointer<NotificationBridge> self(this);
     if (!(co_await permission()) || !self || !self->m_notifier)
         co_return false;
-    const SystemNotificationText text = composeSystemNotification(notification);
+    const SystemNotificationText text =
+        composeSystemNotification(notification, self->m_readMentions);
     host::SystemNotification shown;
     shown.title = text.title;
     shown.body = text.body;

@@ -3,6 +3,7 @@
 // Operating-system notifications for notifications that arrive while the app is in the
 // background, and the way back from a clicked notification to its target.
 
+#include "realtime/notifications/SystemNotificationText.h"
 #include "state/notifications/ClientNotification.h"
 #include "state/notifications/NotificationTarget.h"
 
@@ -46,6 +47,9 @@ public:
     // foreground or without permission.
     QCoro::Task<bool> showSystemNotification(ClientNotification notification);
 
+    // How mention tokens in a notification's text are shown; tokens stay as they are without.
+    void setMentionReader(MentionReader reader) { m_readMentions = std::move(reader); }
+
     // Installs the single click handler; the returned release removes it only while it is still
     // the installed one.
     std::function<void()> setClickHandler(ClickHandler handler);
@@ -63,6 +67,7 @@ private:
     bool m_initialised = false;
     bool m_actionsRegistered = false;
     ClickHandler m_clickHandler;
+    MentionReader m_readMentions;
     quint64 m_clickHandlerGeneration = 0;
 };
 

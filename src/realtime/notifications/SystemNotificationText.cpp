@@ -38,7 +38,8 @@ QString shortenNotificationBody(const QString& text)
     return cut + QChar(0x2026);
 }
 
-SystemNotificationText composeSystemNotification(const ClientNotification& n)
+SystemNotificationText composeSystemNotification(const ClientNotification& n,
+                                                 const MentionReader& readMentions)
 {
     QString source = trimmed(n.conversationName);
     if (source.isEmpty())
@@ -60,6 +61,9 @@ SystemNotificationText composeSystemNotification(const ClientNotification& n)
         content = *n.body;
     else if (hasText(n.title))
         content = *n.title;
+    // Before the cut: a token is far longer than the name it stands for.
+    if (readMentions)
+        content = readMentions(n, content);
     text.body = shortenNotificationBody(prefix + content);
     return text;
 }

@@ -32,6 +32,12 @@ void NotificationListModel::setSources(state::NotificationStore* store, state::S
                                  &NotificationListModel::rebuild);
         m_connections << connect(servers, &state::ServerStore::channelsChanged, this,
                                  &NotificationListModel::rebuild);
+        m_connections << connect(servers, &state::ServerStore::membersChanged, this,
+                                 &NotificationListModel::onServerListsChanged);
+        m_connections << connect(servers, &state::ServerStore::rolesChanged, this,
+                                 &NotificationListModel::onServerListsChanged);
+        m_connections << connect(servers, &state::ServerStore::activeServerIdChanged, this,
+                                 [this] { onServerListsChanged({}); });
     }
     rebuild();
 }
@@ -90,18 +96,41 @@ NameLookup NotificationListModel::names() const
         }
         return std::nullopt;
     };
+    // Indexed once per server for the whole list, and only for texts that hold tokens.
+    auto built = std::make_shared<QHash<QString, std::shared_ptr<const MentionDirectory>>>();
+    lookup.mentions = [servers, built](const std::optional<QString>& serverId) {
+        const QString key = serverId.value_or(QString());
+        if (const auto known = built->constFind(key); known != built->cend())
+            return *known;
+        auto directory = std::make_shared<const MentionDirectory>(
+            servers ? notificationMentionDirectory(*servers, serverId) : MentionDirectory());
+        built->insert(key, directory);
+        return std::shared_ptr<const MentionDirectory>(directory);
+    };
     return lookup;
+}
+
+void NotificationListModel::onServerListsChanged(const QString& /*serverId*/)
+{
+    // Presence updates come often; only tokens need the new names.
+    if (m_holdsMentions)
+        rebuild();
 }
 
 void NotificationListModel::rebuild()
 {
     const int before = count();
     QList<Row> rows;
+    m_holdsMentions = false;
     if (m_store) {
         const NameLookup lookup = names();
-        for (const state::ClientNotification& n : m_store->notifications())
+        for (const state::ClientNotification& n : m_store->notifications()) {
             rows.append(Row{n.id, n.type, !n.isRead, n.createdAt,
                             notificationTexts(n, m_language, lookup)});
+            m_holdsMentions = m_holdsMentions ||
+                              holdsMentionTokens(n.preview.value_or(QString())) ||
+                              holdsMentionTokens(n.body.value_or(QString()));
+        }
     }
     syncRows(m_rows, rows, [](const Row& row) { return row.id; });
     if (count() != before)

@@ -90,6 +90,7 @@ private:
 
     void rebuild();
     NameLookup names() const;
+    void onServerListsChanged(const QString& serverId);
 
     QPointer<state::NotificationStore> m_store;
     QPointer<state::ServerStore> m_servers;
@@ -98,6 +99,8 @@ private:
     std::function<QDateTime()> m_clock;
     QTimer m_timeRefresh;
     QList<Row> m_rows;
+    // Whether a listed text holds mention tokens, whose labels follow the member and role lists.
+    bool m_holdsMentions = false;
 };
 
 } // namespace parlino::views

@@ -1,6 +1,7 @@
 #include "views/notifications/NotificationText.h"
 
 #include "i18n/Dictionary.h"
+#include "state/ServerStore.h"
 
 #include <QHash>
 #include <QTextBoundaryFinder>
@@ -73,12 +74,13 @@ QString notificationHeadline(const ClientNotification& n, i18n::Language languag
     return actorName ? *actorName : text(language, "notifications.headline.default");
 }
 
-QString notificationPreview(const ClientNotification& n, i18n::Language language)
+QString notificationPreview(const ClientNotification& n, i18n::Language language,
+                            const MentionDirectory& directory)
 {
     if (const auto preview = nonBlank(n.preview))
-        return *preview;
+        return readableMentions(*preview, directory);
     if (const auto body = nonBlank(n.body))
-        return *body;
+        return readableMentions(*body, directory);
     return text(language, n.type == QLatin1String("channelTag") ? "notifications.preview.tag"
                                                                 : "notifications.preview.default");
 }
@@ -121,6 +123,27 @@ QString notificationAvatarInitial(const ClientNotification& n)
     return first.trimmed().isEmpty() ? QStringLiteral("N") : first;
 }
 
+MentionDirectory notificationMentionDirectory(const state::ServerStore& servers,
+                                              const std::optional<QString>& serverId)
+{
+    const auto held = [&servers](const QString& id) {
+        return !servers.members(id).isEmpty() || !servers.roles(id).isEmpty();
+    };
+    std::optional<QString> source;
+    if (serverId && held(*serverId))
+        source = serverId;
+    else if (const auto active = servers.activeServerId(); active && held(*active))
+        source = active;
+    if (!source)
+        return {};
+    return MentionDirectory(servers.members(*source), servers.roles(*source));
+}
+
+QString readableMentions(const QString& text, const MentionDirectory& directory)
+{
+    return holdsMentionTokens(text) ? decodeForEditing(text, directory).value : text;
+}
+
 NotificationTexts notificationTexts(const ClientNotification& n, i18n::Language language,
                                     const NameLookup& names)
 {
@@ -129,7 +152,12 @@ NotificationTexts notificationTexts(const ClientNotification& n, i18n::Language 
     texts.kindIcon =
         n.type == QLatin1String("reaction") ? QStringLiteral("smile") : QStringLiteral("at");
     texts.headline = notificationHeadline(n, language);
-    texts.preview = notificationPreview(n, language);
+    const QString rawPreview = nonBlank(n.preview).value_or(nonBlank(n.body).value_or(QString()));
+    std::shared_ptr<const MentionDirectory> directory;
+    if (holdsMentionTokens(rawPreview) && names.mentions)
+        directory = names.mentions(n.serverId);
+    texts.preview =
+        directory ? notificationPreview(n, language, *directory) : notificationPreview(n, language);
     texts.placeLabel = notificationPlaceLabel(n, names);
     texts.channelLabel = notificationChannelLabel(n, names);
     texts.contextLine = texts.channelLabel.isEmpty()

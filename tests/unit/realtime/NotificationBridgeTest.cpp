@@ -99,6 +99,22 @@ TEST_F(NotificationBridgeTest, RefusedShowAndMissingActionsAreSilent)
     EXPECT_FALSE(run(bridge.showSystemNotification(mention())));
 }
 
+TEST_F(NotificationBridgeTest, TheMentionReaderRunsOnTheTextBeforeItIsCut)
+{
+    init();
+    ClientNotification n = mention();
+    const QString token = QStringLiteral("<@0b9c3f7e-5a41-4d2e-9c61-7a2f0e8d1b11>");
+    n.body = QString(160, u'x') + " " + token + " end";
+    QList<QString> seen;
+    bridge.setMentionReader([&](const ClientNotification& notification, const QString& text) {
+        seen << notification.id + ":" + text;
+        return QString(text).replace(token, QStringLiteral("@Ana"));
+    });
+    EXPECT_TRUE(run(bridge.showSystemNotification(n)));
+    EXPECT_EQ(seen, QList<QString>{"n1:" + *n.body});
+    EXPECT_EQ(notifier.shown().at(0).body, "#general: " + QString(160, u'x') + " @Ana end");
+}
+
 TEST_F(NotificationBridgeTest, ClickBringsTheWindowForwardThenOpensTheTarget)
 {
     init();

@@ -207,8 +207,9 @@ TEST_F(NotificationCenterModelTest, AMentionFromAnotherMemberRaisesTheCountAndIs
     EXPECT_EQ(entryData(0, NotificationListModel::KindLabelRole).toString(), "Mention");
     EXPECT_EQ(entryData(0, NotificationListModel::HeadlineRole).toString(),
               "Ada Lovelace mentioned you");
+    // No server's members are loaded here, so the token reads as the fallback name.
     EXPECT_EQ(entryData(0, NotificationListModel::PreviewRole).toString(),
-              "<@" + m_userId + "> the build is green");
+              "@mention the build is green");
     EXPECT_EQ(entryData(0, NotificationListModel::ContextLineRole).toString(),
               "Parlino Lounge • #general");
     EXPECT_EQ(entryData(0, NotificationListModel::AvatarInitialRole).toString(), "A");
