@@ -69,7 +69,7 @@ void report(benchmark::State& state, const char* what, double growthMiB)
                 kBudgetMiB);
 }
 
-LocalServiceProcess& service()
+LocalServiceProcess& localService()
 {
     static LocalServiceProcess process;
     return process;
@@ -79,12 +79,12 @@ LocalServiceProcess& service()
 
 static void BM_Download1GiB(benchmark::State& state)
 {
-    if (!service().isRunning() || !resetPeak()) {
+    if (!localService().isRunning() || !resetPeak()) {
         state.SkipWithError("the local service did not start or the peak cannot be reset");
         return;
     }
     const QString url =
-        service()
+        localService()
             .control("POST", "/control/storage/objects",
                      QJsonObject{{"key", "bench/large.bin"}, {"size", double(kDownloadBytes)}})
             .json.toObject()
@@ -116,7 +116,7 @@ BENCHMARK(BM_Download1GiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 
 static void BM_Upload25MiB(benchmark::State& state)
 {
-    if (!service().isRunning() || !resetPeak()) {
+    if (!localService().isRunning() || !resetPeak()) {
         state.SkipWithError("the local service did not start or the peak cannot be reset");
         return;
     }
@@ -129,15 +129,18 @@ static void BM_Upload25MiB(benchmark::State& state)
             return;
         }
     }
-    const QString token = service()
+    const QString token = localService()
                               .service("POST", "/api/auth/login",
-                                       QJsonObject{{"identifier", service().demoIdentifier()},
-                                                   {"password", service().demoPassword()}})
+                                       QJsonObject{{"identifier", localService().demoIdentifier()},
+                                                   {"password", localService().demoPassword()}})
                               .json.toObject()
                               .value("accessToken")
                               .toString();
-    const QJsonObject channels =
-        service().control("GET", "/control/state").json.toObject().value("channels").toObject();
+    const QJsonObject channels = localService()
+                                     .control("GET", "/control/state")
+                                     .json.toObject()
+                                     .value("channels")
+                                     .toObject();
     QString channelId;
     for (const QJsonValue& channel : channels) {
         if (channel.toObject().value("name").toString() == "general")
@@ -146,7 +149,7 @@ static void BM_Upload25MiB(benchmark::State& state)
     double worstMiB = 0;
     for (auto _ : state) {
         const service::UploadSession session = service::UploadSession::fromJson(
-            service()
+            localService()
                 .service("POST",
                          "/api/channels/" + channelId + "/messages/attachments/upload-session",
                          QJsonObject{{"fileName", "upload.bin"},

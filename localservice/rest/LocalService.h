@@ -26,10 +26,10 @@ struct Injection
     QString path;     // exact path, or a prefix ending in '*'
     int status = 0;   // 0: answer normally after the delay
     QJsonObject body; // error body to answer with
-    QString location; // Location header of the answer (redirects)
     int delayMs = 0;
-    BodyFaults faults;  // cut or stall the body of the answer
     int remaining = -1; // -1: until cleared
+    QString location;   // Location header of the answer (redirects)
+    BodyFaults faults;  // cut or stall the body of the answer
 };
 
 // The service on loopback: REST under /api, storage, the update feed; the hub attaches itself

@@ -212,9 +212,17 @@ namespace uploads {
 
 QByteArray generatedBytes(qint64 offset, qint64 length)
 {
-    QByteArray bytes(length, Qt::Uninitialized);
-    for (qint64 i = 0; i < length; ++i)
-        bytes[i] = char((offset + i) % 251);
+    constexpr qint64 kPeriod = 251;
+    static const QByteArray period = [] {
+        QByteArray bytes(kPeriod, Qt::Uninitialized);
+        for (qint64 i = 0; i < kPeriod; ++i)
+            bytes[i] = char(i);
+        return bytes;
+    }();
+    QByteArray bytes;
+    bytes.reserve(length);
+    for (qint64 at = offset % kPeriod; bytes.size() < length; at = 0)
+        bytes.append(period.constData() + at, std::min(kPeriod - at, length - bytes.size()));
     return bytes;
 }
 
