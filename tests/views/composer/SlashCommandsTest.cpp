@@ -78,7 +78,7 @@ TEST(SlashCommands, TheTriggerCoversOnlyTheCommandWord)
 
 TEST(SlashCommands, SuggestionsPutNamesStartingWithTheQueryFirstAndStopAtEight)
 {
-    const auto language = i18n::Language::English;
+    const auto language = i18n::Language::En;
     // A lone "/" lists every command, at most eight.
     EXPECT_EQ(slash::suggestions("", kCommands, language).size(), 8);
     // "po" is in poll's name and in the description of "spot" ("Point"): names that start with
