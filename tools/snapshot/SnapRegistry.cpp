@@ -1,6 +1,7 @@
 #include "SnapRegistry.h"
 
 #include "AuthSnaps.h"
+#include "MentionSnaps.h"
 #include "NotificationSnaps.h"
 #include "ShellSnaps.h"
 #include "WorkspaceSnaps.h"
@@ -27,6 +28,7 @@ SnapRegistry::SnapRegistry()
     registerAuthSnaps(*this);
     registerWorkspaceSnaps(*this);
     registerNotificationSnaps(*this);
+    registerMentionSnaps(*this);
 }
 
 void SnapRegistry::add(const QString& name, const QString& description, Factory factory)
