@@ -48,14 +48,13 @@ void fillServer(state::AppState& state)
     lounge.id = QStringLiteral("s1");
     lounge.name = QStringLiteral("Parlino Lounge");
     state.servers.setServers({lounge});
-    state.servers.setMembers(
-        lounge.id,
-        {member(kAda, "ada", "Ada Lovelace", "online", {kAdmins}),
-         member(kAlan, "alan", "Alan Turing", "idle"),
-         member(QStringLiteral("6b9293c4-c0a7-4384-b2c7-d08464e37177"), "anita", "Anita Borg",
-                "dnd"),
-         member(QStringLiteral("7c03a4d5-d1b8-4495-83d8-e19575f48288"), "grace", "Grace Hopper",
-                "offline")});
+    state.servers.setMembers(lounge.id,
+                             {member(kAda, "ada", "Ada Lovelace", "online", {kAdmins}),
+                              member(kAlan, "alan", "Alan Turing", "idle"),
+                              member(QStringLiteral("6b9293c4-c0a7-4384-b2c7-d08464e37177"),
+                                     "anita", "Anita Borg", "dnd"),
+                              member(QStringLiteral("7c03a4d5-d1b8-4495-83d8-e19575f48288"),
+                                     "grace", "Grace Hopper", "offline")});
     state.servers.setRoles(lounge.id, {role(kAdmins, "Admins", 9, QStringLiteral("#e67e22")),
                                        role(kAnnouncers, "Announcers", 5, std::nullopt)});
     state.servers.setActiveServer(lounge.id);
@@ -171,8 +170,7 @@ std::unique_ptr<QQuickWindow> mentionsWindow(QQmlEngine& engine, AppContext& app
     frame->setProperty("adaToken", "<@" + kAda + ">");
     frame->setProperty("announcersToken", "<@&" + kAnnouncers + ">");
     if (QObject* editor = frame->property("editor").value<QObject*>())
-        QMetaObject::invokeMethod(editor, "setValue", Q_ARG(QString, "Thanks @a"),
-                                  Q_ARG(int, 9));
+        QMetaObject::invokeMethod(editor, "setValue", Q_ARG(QString, "Thanks @a"), Q_ARG(int, 9));
     return window;
 }
 
