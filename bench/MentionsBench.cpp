@@ -99,6 +99,7 @@ void BM_EditorKeystroke1MiB(benchmark::State& state)
             editor.change(base, int(at));
         forward = !forward;
     }
+    editor.change(typed, typedCaret);
     state.counters["chars"] = double(base.size());
     state.counters["ranges"] = double(editor.editable().ranges.size());
     state.counters["listed"] = double(editor.suggestions()->rowCount());

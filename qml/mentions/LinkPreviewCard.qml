@@ -31,6 +31,8 @@ Item {
         anchors.fill: parent
         implicitHeight: Math.max(content.implicitHeight, media.height) + 2 * Theme.spacingM
         enabled: card.enabled
+        // Without an address that can be opened the card is only information.
+        opacity: enabled ? 1 : 0.6
         hoverEnabled: true
         focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.Link

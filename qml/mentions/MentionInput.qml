@@ -13,7 +13,6 @@ Item {
     property var keyFilter: null
     property alias textArea: area
     property alias placeholderText: area.placeholderText
-    readonly property alias suggestionList: suggestionList
 
     implicitWidth: 320
     implicitHeight: area.implicitHeight
@@ -71,15 +70,23 @@ Item {
         }
     }
 
-    MentionSuggestionList {
-        id: suggestionList
-        editor: root.editor
+    // In a popup, so that a clipping parent (the timeline's list, in the edit mode) does not cut
+    // it off; it never takes the keyboard from the area.
+    Popup {
+        id: suggestionPopup
         x: 0
         y: root.suggestionsBelow ? root.height + Theme.spacingXs
                                  : -height - Theme.spacingXs
-        z: 10
         width: root.width
+        padding: 0
+        modal: false
+        focus: false
+        closePolicy: Popup.NoAutoClose
         visible: root.editor !== null && root.editor.suggestionsOpen && area.activeFocus
-        onApplied: area.forceActiveFocus()
+        background: null
+        contentItem: MentionSuggestionList {
+            editor: root.editor
+            onApplied: area.forceActiveFocus()
+        }
     }
 }

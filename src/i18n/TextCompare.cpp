@@ -84,6 +84,14 @@ private:
 const Collator& collator(Language language, const CollationOptions& options)
 {
     // Sorting member lists compares thousands of pairs; one collator per (language, options).
+    // Most comparisons use the defaults, found without building a key.
+    const bool defaults = options.sensitivity == u"base" && options.numeric == true &&
+                          !options.ignorePunctuation && options.caseFirst.isEmpty();
+    if (defaults) {
+        static const Collator english(Language::En, options);
+        static const Collator turkish(Language::Tr, options);
+        return language == Language::Tr ? turkish : english;
+    }
     static QHash<QString, std::shared_ptr<const Collator>> cache;
     const QString key =
         QString::fromUtf8(QJsonDocument(QJsonArray{languageCode(language), options.toJson()})
@@ -155,9 +163,10 @@ int compareText(const QString& left, const QString& right, std::optional<Languag
 QString toLocaleLower(const QString& text, std::optional<Language> language)
 {
     const Language lang = language ? *language : currentLocale();
-    const QLocale locale = lang == Language::Tr ? QLocale(QLocale::Turkish, QLocale::Turkey)
-                                                : QLocale(QLocale::English, QLocale::UnitedStates);
-    return locale.toLower(text);
+    // Built once: matching mention suggestions lower-cases every member's names per keystroke.
+    static const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
+    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return (lang == Language::Tr ? turkish : english).toLower(text);
 }
 
 } // namespace parlino::i18n

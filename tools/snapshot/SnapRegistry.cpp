@@ -1,6 +1,7 @@
 #include "SnapRegistry.h"
 
 #include "AuthSnaps.h"
+#include "MentionSnaps.h"
 #include "NotificationSnaps.h"
 #include "TimelineSnaps.h"
 #include "ShellSnaps.h"
@@ -29,6 +30,7 @@ SnapRegistry::SnapRegistry()
     registerWorkspaceSnaps(*this);
     registerNotificationSnaps(*this);
     registerTimelineSnaps(*this);
+    registerMentionSnaps(*this);
 }
 
 void SnapRegistry::add(const QString& name, const QString& description, Factory factory)

@@ -155,14 +155,15 @@ QList<MentionRange> keepRanges(const QString& before, const QString& after,
 {
     if (before == after || ranges.isEmpty())
         return ranges;
+    // Compared as raw code units: this runs on every keystroke, whatever the text's length.
     const qsizetype shorter = std::min(before.size(), after.size());
-    qsizetype prefix = 0;
-    while (prefix < shorter && before.at(prefix) == after.at(prefix))
-        ++prefix;
-    qsizetype suffix = 0;
-    while (suffix < shorter - prefix &&
-           before.at(before.size() - 1 - suffix) == after.at(after.size() - 1 - suffix))
-        ++suffix;
+    const QChar* const oldText = before.constData();
+    const QChar* const newText = after.constData();
+    const qsizetype prefix = std::mismatch(oldText, oldText + shorter, newText).first - oldText;
+    const auto oldTail = std::make_reverse_iterator(oldText + before.size());
+    const auto newTail = std::make_reverse_iterator(newText + after.size());
+    const qsizetype suffix =
+        std::mismatch(oldTail, oldTail + (shorter - prefix), newTail).first - oldTail;
     const qsizetype changedEnd = before.size() - suffix;
     const qsizetype shift = after.size() - before.size();
     QList<MentionRange> kept;
@@ -221,21 +222,31 @@ MentionSuggestions mentionSuggestions(const QString& query, const MentionDirecto
         return out;
     const QString userQuery = lower(query);
     const auto matches = [&](const QString& name) { return lower(name).startsWith(userQuery); };
+    struct Match
+    {
+        const service::Member* member;
+        QString label;
+    };
+    QList<Match> matched;
     for (const service::Member& member : directory.members()) {
         if (member.userId == currentUserId || !member.mentionsEnabled)
             continue;
         if (!matches(member.nickname.value_or(QString())) && !matches(member.displayName) &&
             !matches(member.username))
             continue;
-        out.users.append({member.userId, MentionType::User, state::memberDisplayName(member),
-                          u'@' + member.username, member.avatarUrl,
-                          state::memberColor(member, directory.roles()), member.status});
+        matched.append({&member, state::memberDisplayName(member)});
     }
-    std::sort(out.users.begin(), out.users.end(),
-              [&](const MentionSuggestion& a, const MentionSuggestion& b) {
-                  return byName(a.label, b.label);
-              });
-    out.users = out.users.mid(0, 8);
+    // Only the first eight are listed: a large server matches thousands on a one-letter query,
+    // so those are found without sorting the rest, and only they get their colour.
+    const qsizetype listed = std::min<qsizetype>(matched.size(), 8);
+    std::partial_sort(matched.begin(), matched.begin() + listed, matched.end(),
+                      [&](const Match& a, const Match& b) { return byName(a.label, b.label); });
+    for (const Match& match : matched.first(listed)) {
+        const service::Member& member = *match.member;
+        out.users.append({member.userId, MentionType::User, match.label, u'@' + member.username,
+                          member.avatarUrl, state::memberColor(member, directory.roles()),
+                          member.status});
+    }
     return out;
 }
 

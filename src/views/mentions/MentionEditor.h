@@ -9,6 +9,7 @@
 #include "views/mentions/MentionCodec.h"
 #include "views/mentions/MentionSuggestionModel.h"
 
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 #include <optional>
@@ -119,7 +120,7 @@ private:
     bool m_wasOpen = false;
     int m_publishedHighlight = 0;
 
-    ActiveMentionDirectory* m_shared = nullptr;
+    QPointer<ActiveMentionDirectory> m_shared;
     std::shared_ptr<const MentionDirectory> m_directory;
     MentionSuggestionModel* m_model;
 };

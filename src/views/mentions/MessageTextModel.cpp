@@ -32,6 +32,12 @@ void MessageTextModel::contextReady()
     rebuild();
 }
 
+void MessageTextModel::retranslate()
+{
+    if (m_formatted.hasMentions)
+        rebuild();
+}
+
 void MessageTextModel::setContent(const QString& content)
 {
     if (content == m_content)

@@ -7,6 +7,7 @@
 #include "views/mentions/MessageText.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QRectF>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
@@ -63,6 +64,8 @@ signals:
 
 protected:
     void contextReady() override;
+    // The fallback names of unknown members and roles are in the display language.
+    void retranslate() override;
 
 private:
     void rebuild();
@@ -72,7 +75,7 @@ private:
     bool m_decodeMentions = true;
     MessageTextStyle m_style;
     FormattedMessageText m_formatted;
-    ActiveMentionDirectory* m_shared = nullptr;
+    QPointer<ActiveMentionDirectory> m_shared;
 };
 
 } // namespace parlino::views

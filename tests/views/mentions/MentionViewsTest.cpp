@@ -142,9 +142,12 @@ TEST_F(MentionViewsTest, TypingOpensTheListAndTheKeysApplyFromIt)
 
 TEST_F(MentionViewsTest, PressingASuggestionAppliesItAndTheInputKeepsTheKeyboard)
 {
+    // The edit mode's placement.
+    item("mentionInput")->setProperty("suggestionsBelow", true);
     type("@sta");
     QQuickItem* row = item("mentionSuggestion");
     ASSERT_TRUE(row && shown(row));
+    EXPECT_GT(row->mapToScene({0, 0}).y(), area->mapToScene({0, area->height()}).y());
     press(row);
     EXPECT_EQ(editor->value(), "@Staff ");
     EXPECT_TRUE(area->hasActiveFocus());
