@@ -16,11 +16,16 @@ Item {
     readonly property int bottomThreshold: 120
     readonly property int loadOlderThreshold: 100
     readonly property alias view: list
+    // Whether the list has taken its first place in this channel (the bottom, or the jump's
+    // target). Until then its top is no reason to load older pages.
+    property bool settled: false
 
     function distanceFromBottom() {
         return list.contentHeight - (list.contentY - list.originY) - list.height
     }
     function updatePlace() {
+        if (!root.settled)
+            return
         const atBottom = list.count === 0 || root.distanceFromBottom() < root.bottomThreshold
         root.timeline.setAtBottom(atBottom)
         if (list.count > 0 && list.contentY - list.originY < root.loadOlderThreshold
@@ -32,6 +37,7 @@ Item {
         if (row < 0)
             return
         list.positionViewAtIndex(row, ListView.Center)
+        root.settled = true
         root.timeline.highlightShown()
     }
 
@@ -86,8 +92,16 @@ Item {
 
     Connections {
         target: root.timeline
+        function onChannelChanged() {
+            root.settled = false
+        }
         function onScrollToEnd() {
-            Qt.callLater(list.positionViewAtEnd)
+            root.settled = false
+            Qt.callLater(function() {
+                list.positionViewAtEnd()
+                root.settled = true
+                root.updatePlace()
+            })
         }
         function onFollowBottom() {
             Qt.callLater(function() {

@@ -58,8 +58,8 @@ QCoro::Task<> MessageActions::loadChannel(QString channelId)
         }
     }
     if (!jumped) {
-        auto page = co_await messageApi::getMessages(m_scope.api, channelId, std::nullopt,
-                                                     kPageSize);
+        const std::optional<QString> newest;
+        auto page = co_await messageApi::getMessages(m_scope.api, channelId, newest, kPageSize);
         if (!current())
             co_return;
         if (page.ok())
@@ -188,8 +188,12 @@ QCoro::Task<bool> MessageActions::togglePin(QString channelId, QString messageId
         co_return false;
     service::ChannelMessage message = *found;
     const bool pinning = !message.pinnedAt.has_value();
-    auto answer = pinning ? co_await messageApi::pin(m_scope.api, channelId, messageId)
-                          : co_await messageApi::unpin(m_scope.api, channelId, messageId);
+    // Two statements, not one conditional: gcc 12 frees a co_await's result inside ?: too early.
+    service::Result<std::optional<service::ChannelMessage>> answer = service::ApiError();
+    if (pinning)
+        answer = co_await messageApi::pin(m_scope.api, channelId, messageId);
+    else
+        answer = co_await messageApi::unpin(m_scope.api, channelId, messageId);
     if (!self)
         co_return false;
     state::AppState& state = m_scope.state;
@@ -299,14 +303,19 @@ MessageActions::uploadAttachment(QString channelId, QString path, QString fileNa
                                  QString contentType, qint64 size)
 {
     QPointer<MessageActions> self = this;
-    auto session = co_await messageApi::createAttachmentUploadSession(
-        m_scope.api, channelId, service::UploadFileInfo{fileName, contentType, size});
-    if (!self || !session.ok())
-        co_return session;
-    auto uploaded = co_await m_transfers.uploadToStorage(session.value(), path);
+    // Named, not a temporary inside the co_await: gcc 12 destroys such temporaries twice.
+    const service::UploadFileInfo file{fileName, contentType, size};
+    const service::Result<service::UploadSession> session =
+        co_await messageApi::createAttachmentUploadSession(m_scope.api, channelId, file);
+    if (!session.ok())
+        co_return service::ApiError(session.error());
+    if (!self)
+        co_return service::ApiError::client(QStringLiteral("the interface went away"));
+    const service::Result<service::Done> uploaded =
+        co_await m_transfers.uploadToStorage(session.value(), path);
     if (!uploaded.ok())
-        co_return uploaded.error();
-    co_return session;
+        co_return service::ApiError(uploaded.error());
+    co_return service::UploadSession(session.value());
 }
 
 QCoro::Task<std::optional<service::LinkPreview>> MessageActions::resolveLinkPreview(QString url)

@@ -390,6 +390,43 @@ void ComposerModel::clearAfterSend()
     textEdited(QString(), 0);
 }
 
+const PendingAttachment* ComposerModel::pendingItem(const QString& id) const
+{
+    for (const PendingAttachment& item : m_attachments.items()) {
+        if (item.id == id)
+            return &item;
+    }
+    return nullptr;
+}
+
+QCoro::Task<bool> ComposerModel::uploadOne(QString channelId, QString id)
+{
+    const PendingAttachment* listed = pendingItem(id);
+    if (!listed)
+        co_return true;
+    if (listed->objectKey)
+        co_return true;
+    QPointer<ComposerModel> self = this;
+    PendingAttachment item = *listed;
+    item.status = PendingAttachment::Status::Uploading;
+    item.error.clear();
+    m_attachments.patch(id, item);
+    service::Result<service::UploadSession> uploaded = co_await actions().messages().uploadAttachment(
+        channelId, item.path, item.fileName, uploadContentType(item.fileName, item.type), item.size);
+    if (!self)
+        co_return false;
+    if (uploaded.ok()) {
+        item.status = PendingAttachment::Status::Uploaded;
+        item.objectKey = uploaded.value().objectKey;
+        item.publicUrl = uploaded.value().publicUrl;
+    } else {
+        item.status = PendingAttachment::Status::Error;
+        item.error = service::errorMessage(uploaded.error(), QStringLiteral("chat.uploadFailed"));
+    }
+    m_attachments.patch(id, item);
+    co_return uploaded.ok();
+}
+
 QCoro::Task<> ComposerModel::runSend(QString encoded, QString plain)
 {
     QPointer<ComposerModel> self = this;
@@ -439,33 +476,23 @@ QCoro::Task<> ComposerModel::runSend(QString encoded, QString plain)
         draft.replyToMessageId = target->id;
 
     // Files go up in list order; one already up keeps its key and is not sent again.
-    const QList<PendingAttachment> pending = m_attachments.items();
-    for (PendingAttachment item : pending) {
-        if (!item.objectKey) {
-            item.status = PendingAttachment::Status::Uploading;
-            item.error.clear();
-            m_attachments.patch(item.id, item);
-            const auto uploaded = co_await messages.uploadAttachment(
-                channelId, item.path, item.fileName, uploadContentType(item.fileName, item.type),
-                item.size);
-            if (!self)
-                co_return;
-            if (!uploaded.ok()) {
-                item.status = PendingAttachment::Status::Error;
-                item.error =
-                    service::errorMessage(uploaded.error(), QStringLiteral("chat.uploadFailed"));
-                m_attachments.patch(item.id, item);
-                emit textReset(encoded);
-                app.toasts.error(item.error);
-                finish();
-                co_return;
-            }
-            item.status = PendingAttachment::Status::Uploaded;
-            item.objectKey = uploaded.value().objectKey;
-            item.publicUrl = uploaded.value().publicUrl;
-            m_attachments.patch(item.id, item);
+    QStringList order;
+    for (const PendingAttachment& item : m_attachments.items())
+        order.append(item.id);
+    for (qsizetype at = 0; at < order.size(); ++at) {
+        const bool uploaded = co_await uploadOne(channelId, order.at(at));
+        if (!self)
+            co_return;
+        const PendingAttachment* item = pendingItem(order.at(at));
+        if (!item)
+            continue;
+        if (!uploaded) {
+            emit textReset(encoded);
+            app.toasts.error(item->error);
+            finish();
+            co_return;
         }
-        draft.attachments.append({*item.objectKey, item.fileName});
+        draft.attachments.append({*item->objectKey, item->fileName});
     }
 
     if (m_previewFor && m_previewFor == m_link && m_preview && m_link != m_dismissedLink)

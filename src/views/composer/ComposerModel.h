@@ -98,6 +98,9 @@ protected:
 private:
     QCoro::Task<> runSend(QString encoded, QString plain);
     QCoro::Task<> resolvePreview(QString url);
+    // Uploads one waiting file unless it is up already; false when it failed (its error is set).
+    QCoro::Task<bool> uploadOne(QString channelId, QString id);
+    const PendingAttachment* pendingItem(const QString& id) const;
     void updateCommands();
     void updateLink();
     void clearAfterSend();

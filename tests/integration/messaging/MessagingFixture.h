@@ -1,17 +1,19 @@
 #pragma once
 
-// The whole client over the fake platform, signed in as the demo user with the workspace loaded,
-// beside the service's control and other demo users' clients.
+// One interface of the client (state, actions, hub) without its window, so only the test's own
+// view models act; signed in as the demo user with the workspace loaded, beside the service's
+// control and other demo users' clients.
 
 #include "ClientHarness.h"
 #include "context/AppContext.h"
-#include "context/Client.h"
-#include "host/HostApp.h"
+#include "host/platform/fake/FakeSaveDialog.h"
+#include "service/SecretStore.h"
 #include "service/rest/MessageApi.h"
 #include "state/AppState.h"
 
 #include <QCoro/QCoroTask>
 #include <TestUtil.h>
+#include <ViewTestSupport.h>
 
 namespace parlino::test {
 
@@ -21,10 +23,9 @@ protected:
     void SetUp() override
     {
         ServiceFixture::SetUp();
-        m_host =
-            std::make_unique<host::HostApp>(host::Platform::fake(), context::interfaceFactory());
-        const auto error = m_host->start({});
-        ASSERT_FALSE(error) << error->toStdString();
+        context::Desktop desktop;
+        desktop.saveDialog = &saveDialog;
+        m_context = std::make_unique<context::AppContext>(m_secrets, desktop);
         bool signedIn = false;
         QCoro::waitFor([](context::AppContext* context, QString identifier, QString password,
                           bool& out) -> QCoro::Task<> {
@@ -40,10 +41,10 @@ protected:
     {
         if (app() && app()->authenticated())
             QCoro::waitFor(state().auth.logout());
-        m_host.reset();
+        m_context.reset();
     }
 
-    context::AppContext* app() const { return context::currentContext(*m_host); }
+    context::AppContext* app() const { return m_context.get(); }
     state::AppState& state() const { return app()->state(); }
     views::ViewContext& views() const { return app()->views(); }
 
@@ -64,7 +65,10 @@ protected:
     }
 
     QString general;
-    std::unique_ptr<host::HostApp> m_host;
+    host::FakeSaveDialog saveDialog;
+    EnglishScope m_english;
+    service::MemorySecretStore m_secrets;
+    std::unique_ptr<context::AppContext> m_context;
 };
 
 } // namespace parlino::test

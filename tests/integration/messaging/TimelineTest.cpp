@@ -5,6 +5,7 @@
 #include "views/timeline/TimelineModel.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace parlino;
@@ -175,7 +176,7 @@ TEST_F(TimelineTest, EditingOwnMessages)
 
     // A failure keeps the edit open and says so.
     inject({{"path", "/api/channels/" + general + "/messages/" + id}, {"method", "PATCH"},
-            {"status", 500}});
+            {"status", 500}, {"times", 1}});
     timeline->saveEdit(id, "Changed my mind");
     ASSERT_TRUE(waitUntil([&] { return toastTexts().contains("The message could not be edited."); },
                           10000));
@@ -217,7 +218,7 @@ TEST_F(TimelineTest, PinDeleteAndReport)
 
     const QString own = idAt(*timeline->messages(), rowOf(*timeline, "Not yet, will do."));
     inject({{"path", "/api/channels/" + general + "/messages/" + own}, {"method", "DELETE"},
-            {"status", 500}});
+            {"status", 500}, {"times", 1}});
     timeline->remove(own);
     ASSERT_TRUE(waitUntil([&] { return toastTexts().size() >= 3; }, 10000));
     EXPECT_GE(rowOf(*timeline, "Not yet, will do."), 0);
@@ -236,6 +237,35 @@ TEST_F(TimelineTest, ReplyTargetsAndSnippets)
     timeline->reply(idAt(*timeline->messages(), row));
     ASSERT_TRUE(state().messages.replyTarget(general).has_value());
     EXPECT_EQ(state().messages.replyTarget(general)->id, idAt(*timeline->messages(), row));
+}
+
+TEST_F(TimelineTest, SavingAnAttachmentWritesItsBytesWhereTheUserChose)
+{
+    auto timeline = open(general);
+    const int row = rowOf(*timeline, "Notes from today");
+    ASSERT_GE(row, 0);
+    const QString id = idAt(*timeline->messages(), row);
+    const QVariantList attachments =
+        timeline->messages()->data(timeline->messages()->index(row), MessageListModel::AttachmentsRole)
+            .toList();
+    ASSERT_EQ(attachments.size(), 1);
+    const QString attachmentId = attachments.at(0).toMap().value("id").toString();
+
+    // Cancelled: no file, no toast.
+    saveDialog.cancel();
+    QSignalSpy saving(timeline.get(), &TimelineModel::savingChanged);
+    timeline->saveAttachment(id, attachmentId);
+    ASSERT_TRUE(waitUntil([&] { return saving.count() == 2; }, 10000));
+    EXPECT_TRUE(toastTexts().isEmpty());
+
+    QTemporaryDir folder;
+    saveDialog.chooseFolder(folder.path());
+    timeline->saveAttachment(id, attachmentId);
+    ASSERT_TRUE(waitUntil([&] { return saving.count() == 4; }, 10000));
+    QFile saved(folder.filePath("notes.txt"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("Meeting notes\n- ship the client\n"));
+    EXPECT_TRUE(toastTexts().contains("File saved"));
 }
 
 TEST(TimelineSizes, AttachmentSizesReadInBytesKilobytesAndMegabytes)

@@ -81,9 +81,10 @@ TEST(SlashCommands, SuggestionsPutNamesStartingWithTheQueryFirstAndStopAtEight)
     const auto language = i18n::Language::En;
     // A lone "/" lists every command, at most eight.
     EXPECT_EQ(slash::suggestions("", kCommands, language).size(), 8);
-    // "po" is in poll's name and in the description of "spot" ("Point"): names that start with
-    // it come first.
-    EXPECT_EQ(ids(slash::suggestions("po", kCommands, language)), (QStringList{"poll", "spot"}));
+    // "po" is in the names poll and report and in spot's description ("Point"): names that start
+    // with it come first, then by name.
+    EXPECT_EQ(ids(slash::suggestions("po", kCommands, language)),
+              (QStringList{"poll", "report", "spot"}));
     // A bot's name matches too; same names order by bot.
     EXPECT_EQ(ids(slash::suggestions("dice", kCommands, language)),
               (QStringList{"echo", "roll-a", "roll-b"}));

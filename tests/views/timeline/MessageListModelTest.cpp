@@ -84,11 +84,12 @@ const ModelCase kCases[] = {
      [](auto& s) { s.appendMessage(channelMessage("m2", "c1")); },
      {},
      {"m1", "m2", "m3"}},
+    // m1 no longer opens its group: the older page's last message is its author's too.
     {"OlderPageIsOneInsertAtTheTop",
      [](auto& s) {
          s.prependMessages("c1", channelMessages({"m0a", "m0b", "m1"}), false, {});
      },
-     {"inserted 0..1"},
+     {"inserted 0..1", "changed 2..2"},
      {"m0a", "m0b", "m1", "m2", "m3"}},
     {"EditIsOneChangedRow",
      [](auto& s) { s.updateMessage(channelMessage("m2", "c1", "u1", "edited")); },
