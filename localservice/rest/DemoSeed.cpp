@@ -350,8 +350,14 @@ DemoAccount seedDemo(Core& core)
     seed.friends(demo, margaret, "pending");
 
     const QString direct = conversations::ensureDirect(core, demo, ada);
-    conversations::post(core, direct, ada, "Are you coming to the meetup?");
-    conversations::post(core, direct, demo, "Yes, see you there!");
+    // The direct talk is older than the group's, so "the latest conversation" is never a tie.
+    for (const auto& [author, words] : {std::pair{ada, QString("Are you coming to the meetup?")},
+                                        std::pair{demo, QString("Yes, see you there!")}}) {
+        const QJsonObject posted = conversations::post(core, direct, author, words);
+        const QString at = Clock::iso(core.clock.now().addSecs(-600));
+        core.store.messages[posted.value("id").toString()].insert("createdAt", at);
+        core.store.conversations[direct].insert("updatedAt", at);
+    }
     const QString group = core.store.newId();
     core.store.conversations.insert(group, QJsonObject{{"id", group},
                                                        {"type", "group"},

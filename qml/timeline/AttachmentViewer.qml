@@ -32,7 +32,6 @@ Popup {
     focus: true
     padding: 0
     closePolicy: Popup.CloseOnEscape
-    Accessible.name: I18n.t("chat.imagePreviewDialogAria", {fileName: attachment.fileName || ""})
     T.Overlay.modal: Rectangle { color: "#e6070a0f" }
     background: Item {}
 
@@ -50,6 +49,8 @@ Popup {
 
     MouseArea {
         anchors.fill: parent
+        Accessible.role: Accessible.Dialog
+        Accessible.name: I18n.t("chat.imagePreviewDialogAria", {fileName: viewer.attachment.fileName || ""})
         onClicked: viewer.close()
     }
 

@@ -5,7 +5,7 @@ import Parlino
 // One message: a header opening a group of one author's messages (else the time in the gutter),
 // the reply it answers, its text, preview card, attachments and reactions, and the hover actions.
 Item {
-    id: item
+    id: message
     required property int index
     required property string id
     required property string authorId
@@ -45,12 +45,12 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: item.highlighted ? Theme.accentSoft
-             : item.hovering && !item.editing ? Theme.surfaceRaised : "transparent"
+        color: message.highlighted ? Theme.accentSoft
+             : message.hovering && !message.editing ? Theme.surfaceRaised : "transparent"
         Behavior on color { ColorAnimation { duration: 180 } }
     }
     Rectangle {
-        visible: item.unread
+        visible: message.unread
         anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
         width: 2
         color: Theme.accent
@@ -60,12 +60,12 @@ Item {
     Item {
         id: gutter
         x: Theme.spacingL
-        y: item.showsHeader ? Theme.spacingM : 2
+        y: message.showsHeader ? Theme.spacingM : 2
         width: 40
         height: 40
         Rectangle {
             id: avatar
-            visible: item.showsHeader
+            visible: message.showsHeader
             anchors.fill: parent
             radius: width / 2
             color: Theme.surfaceHover
@@ -74,7 +74,7 @@ Item {
                 id: avatarImage
                 anchors.fill: parent
                 visible: status === Image.Ready
-                source: item.showsHeader && item.authorAvatarUrl ? item.authorAvatarUrl : ""
+                source: message.showsHeader && message.authorAvatarUrl ? message.authorAvatarUrl : ""
                 sourceSize: Qt.size(80, 80)
                 asynchronous: true
                 fillMode: Image.PreserveAspectCrop
@@ -82,17 +82,17 @@ Item {
             PlainText {
                 visible: !avatarImage.visible
                 anchors.centerIn: parent
-                text: item.authorDisplayName.length > 0
-                      ? item.authorDisplayName.charAt(0).toLocaleUpperCase() : "?"
+                text: message.authorDisplayName.length > 0
+                      ? message.authorDisplayName.charAt(0).toLocaleUpperCase() : "?"
                 color: Theme.text
                 font.pixelSize: Theme.fontLarge
                 font.weight: Font.Bold
             }
         }
         PlainText {
-            visible: !item.showsHeader && item.hovering
+            visible: !message.showsHeader && message.hovering
             anchors { right: parent.right; top: parent.top; topMargin: 3 }
-            text: I18n.formatTime(item.createdAt, {}, I18n.locale)
+            text: I18n.formatTime(message.createdAt, {}, I18n.locale)
             color: Theme.textFaint
             font.pixelSize: 10
         }
@@ -106,23 +106,23 @@ Item {
         spacing: 4
 
         Row {
-            visible: item.showsHeader
+            visible: message.showsHeader
             spacing: Theme.spacingS
             PlainText {
                 objectName: "messageAuthor"
-                text: item.authorDisplayName
+                text: message.authorDisplayName
                 color: Theme.text
                 font.pixelSize: Theme.fontBody
                 font.weight: Font.Bold
             }
             PlainText {
                 anchors.baseline: parent.children[0].baseline
-                text: I18n.formatTime(item.createdAt, {}, I18n.locale)
+                text: I18n.formatTime(message.createdAt, {}, I18n.locale)
                 color: Theme.textFaint
                 font.pixelSize: Theme.fontSmall - 1
             }
             Pill {
-                visible: !!item.pinnedAt
+                visible: !!message.pinnedAt
                 anchors.verticalCenter: parent.verticalCenter
                 text: I18n.t("chat.pinnedBadge")
             }
@@ -131,7 +131,7 @@ Item {
         // The message it answers.
         Row {
             id: replyRow
-            visible: !!item.replyTo
+            visible: !!message.replyTo
             width: column.width
             spacing: Theme.spacingXs
             AppIcon { name: "reply"; size: 14; color: Theme.textFaint
@@ -139,7 +139,7 @@ Item {
             PlainText {
                 id: replyAuthor
                 anchors.verticalCenter: parent.verticalCenter
-                text: item.replyTo ? item.replyTo.authorDisplayName : ""
+                text: message.replyTo ? message.replyTo.authorDisplayName : ""
                 color: Theme.textMuted
                 font.pixelSize: Theme.fontSmall
                 font.weight: Font.DemiBold
@@ -148,12 +148,12 @@ Item {
                 objectName: "replySnippet"
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.max(0, replyRow.width - replyAuthor.width - 30)
-                text: !item.replyTo ? ""
-                      : item.replyTo.isDeleted ? I18n.t("chat.deletedMessage")
-                      : item.timeline.replySnippet(item.replyTo)
+                text: !message.replyTo ? ""
+                      : message.replyTo.isDeleted ? I18n.t("chat.deletedMessage")
+                      : message.timeline.replySnippet(message.replyTo)
                 color: Theme.textFaint
                 font.pixelSize: Theme.fontSmall
-                font.italic: !!item.replyTo && item.replyTo.isDeleted
+                font.italic: !!message.replyTo && message.replyTo.isDeleted
                 elide: Text.ElideRight
             }
         }
@@ -161,17 +161,17 @@ Item {
         Loader {
             id: body
             width: column.width
-            active: !item.editing && item.content.trim().length > 0
+            active: !message.editing && message.content.trim().length > 0
             visible: active
             sourceComponent: Column {
                 width: body.width
                 MentionText {
                     objectName: "messageText"
                     width: body.width
-                    content: item.content
+                    content: message.content
                 }
                 PlainText {
-                    visible: !!item.editedAt
+                    visible: !!message.editedAt
                     text: I18n.t("chat.edited")
                     color: Theme.textFaint
                     font.pixelSize: Theme.fontSmall - 1
@@ -180,51 +180,51 @@ Item {
         }
 
         LinkPreviewCard {
-            visible: !!item.linkPreview && !item.editing
+            visible: !!message.linkPreview && !message.editing
             width: Math.min(column.width, 440)
-            preview: item.linkPreview
+            preview: message.linkPreview
         }
 
         Loader {
             id: editor
             width: column.width
-            active: item.editing
+            active: message.editing
             visible: active
             sourceComponent: MessageEditBox {
                 width: editor.width
-                content: item.content
-                onSaveRequested: (encoded) => item.timeline.saveEdit(item.id, encoded)
-                onCancelRequested: item.editing = false
+                content: message.content
+                onSaveRequested: (encoded) => message.timeline.saveEdit(message.id, encoded)
+                onCancelRequested: message.editing = false
             }
         }
 
         // Attachments: pictures open the viewer, other files are saved.
         Column {
-            visible: item.attachments.length > 0
+            visible: message.attachments.length > 0
             width: column.width
             spacing: Theme.spacingS
             Accessible.name: I18n.t("chat.attachmentsAria")
             Repeater {
-                model: item.attachments
+                model: message.attachments
                 delegate: AttachmentTile {
                     required property var modelData
                     attachment: modelData
-                    messageId: item.id
-                    timeline: item.timeline
+                    messageId: message.id
+                    timeline: message.timeline
                     width: Math.min(column.width, modelData.isImage ? 360 : 420)
-                    onOpened: item.imageOpened(modelData)
-                    onSaveRequested: item.saveRequested(modelData)
+                    onOpened: message.imageOpened(modelData)
+                    onSaveRequested: message.saveRequested(modelData)
                 }
             }
         }
 
         // Reactions stay read-only here; adding them comes with the reaction picker.
         Flow {
-            visible: !item.isDeleted && item.reactions.length > 0
+            visible: !message.isDeleted && message.reactions.length > 0
             width: column.width
             spacing: Theme.spacingXs
             Repeater {
-                model: item.reactions
+                model: message.reactions
                 delegate: Rectangle {
                     required property var modelData
                     height: 24
@@ -249,7 +249,7 @@ Item {
     Rectangle {
         id: actionsBar
         property bool hovered: actionsHover.hovered
-        visible: item.hovering && !item.editing
+        visible: message.hovering && !message.editing
         anchors { right: parent.right; rightMargin: Theme.spacingL; top: parent.top
                   topMargin: -Theme.spacingS }
         z: 2
@@ -265,43 +265,43 @@ Item {
             IconButton {
                 objectName: "replyAction"
                 iconName: "reply"; label: I18n.t("chat.action.reply")
-                onClicked: item.timeline.reply(item.id)
+                onClicked: message.timeline.reply(message.id)
             }
             IconButton {
                 objectName: "pinAction"
-                visible: item.timeline.canManageMessages
-                enabled: !item.pinBusy
+                visible: message.timeline.canManageMessages
+                enabled: !message.pinBusy
                 iconName: "pin"
-                label: item.pinnedAt ? I18n.t("chat.action.unpin") : I18n.t("chat.action.pin")
-                onClicked: item.timeline.togglePin(item.id)
+                label: message.pinnedAt ? I18n.t("chat.action.unpin") : I18n.t("chat.action.pin")
+                onClicked: message.timeline.togglePin(message.id)
             }
             IconButton {
                 objectName: "reportAction"
-                visible: !item.isOwn && !item.isDeleted
+                visible: !message.isOwn && !message.isDeleted
                 iconName: "flag"; label: I18n.t("chat.action.report")
-                onClicked: item.reportRequested()
+                onClicked: message.reportRequested()
             }
             IconButton {
                 objectName: "editAction"
-                visible: item.isOwn
+                visible: message.isOwn
                 iconName: "edit"; label: I18n.t("chat.action.edit")
-                onClicked: item.editing = true
+                onClicked: message.editing = true
             }
             IconButton {
                 objectName: "deleteAction"
-                visible: item.isOwn
+                visible: message.isOwn
                 iconName: "trash"; label: I18n.t("chat.action.delete")
                 iconColor: hovered ? Theme.danger : Theme.textMuted
-                onClicked: item.deleteRequested()
+                onClicked: message.deleteRequested()
             }
         }
     }
 
     Connections {
-        target: item.timeline
+        target: message.timeline
         function onEditClosed(messageId: string) {
-            if (messageId === item.id)
-                item.editing = false
+            if (messageId === message.id)
+                message.editing = false
         }
     }
 }

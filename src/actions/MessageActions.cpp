@@ -137,18 +137,13 @@ QCoro::Task<> MessageActions::sendReadReport(QString channelId, QString messageI
 
 void MessageActions::joinChannelGroup(const QString& channelId)
 {
-    [](QPointer<realtime::HubClient> hub, QString id) -> QCoro::Task<> {
-        if (hub)
-            co_await hub->joinChannel(id);
-    }(&m_scope.hub, channelId);
+    // The hub keeps the wish and serves it on every (re)connection; nothing waits for it here.
+    m_scope.hub.joinChannel(channelId);
 }
 
 void MessageActions::leaveChannelGroup(const QString& channelId)
 {
-    [](QPointer<realtime::HubClient> hub, QString id) -> QCoro::Task<> {
-        if (hub)
-            co_await hub->leaveChannel(id);
-    }(&m_scope.hub, channelId);
+    m_scope.hub.leaveChannel(channelId);
 }
 
 QCoro::Task<bool> MessageActions::edit(QString channelId, QString messageId, QString content)
@@ -280,10 +275,7 @@ QCoro::Task<bool> MessageActions::saveAttachment(QString channelId, QString mess
 
 void MessageActions::sendTyping(const QString& channelId)
 {
-    [](QPointer<realtime::HubClient> hub, QString id) -> QCoro::Task<> {
-        if (hub)
-            co_await hub->sendTyping(id);
-    }(&m_scope.hub, channelId);
+    m_scope.hub.sendTyping(channelId);
 }
 
 QCoro::Task<service::Result<service::Done>>

@@ -100,6 +100,11 @@ HubClient::HubClient(service::Session& session, state::RealtimeStore& store, Wir
 
 HubClient::~HubClient()
 {
+    // A queued group sync would otherwise wait forever: its driver stops with this client.
+    if (const auto queued = std::exchange(m_syncQueued, nullptr)) {
+        queued->failure = clientGone();
+        queued->finished.settle(QJsonValue());
+    }
     if (m_link) {
         disconnect(m_link.get(), nullptr, this, nullptr);
         m_link->stop();

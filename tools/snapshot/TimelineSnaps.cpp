@@ -58,8 +58,13 @@ std::unique_ptr<QQuickWindow> timelineWindow(QQmlEngine& engine, AppContext& app
         return nullptr;
     }
     QQuickItem* root = window->contentItem();
-    auto* list = findItem(root, "messageList");
-    if (!pumpUntil([&] { return list && list->property("count").toInt() > 0; }, 15000)) {
+    QQuickItem* list = nullptr;
+    if (!pumpUntil(
+            [&] {
+                list = findItem(root, "messageList");
+                return list && list->property("count").toInt() > 0;
+            },
+            15000)) {
         std::fprintf(stderr, "the timeline listed nothing\n");
         return window;
     }

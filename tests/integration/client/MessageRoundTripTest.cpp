@@ -64,10 +64,15 @@ TEST_F(MessageRoundTripTest, SendMentionReplyEditReactPinSearchDelete)
     const QString adaId = ada->currentUserId();
 
     const ChannelMessagePage seeded = PARLINO_OK(sync(messageApi::getMessages(api, general)));
-    ASSERT_EQ(seeded.messages.size(), 5);
-    EXPECT_FALSE(seeded.hasMore);
+    // The newest page of a channel with a longer history.
+    ASSERT_EQ(seeded.messages.size(), 50);
+    EXPECT_TRUE(seeded.hasMore);
     EXPECT_EQ(seeded.oldestId, seeded.messages.first().id);
-    const ChannelMessage welcome = seeded.messages.first();
+    qsizetype at = 0;
+    while (at < seeded.messages.size() && !seeded.messages[at].content.startsWith("Welcome"))
+        ++at;
+    ASSERT_LT(at + 2, seeded.messages.size());
+    const ChannelMessage welcome = seeded.messages[at];
     EXPECT_EQ(welcome.channelId, general);
     EXPECT_EQ(welcome.authorId, adaId);
     EXPECT_EQ(welcome.authorDisplayName, "Ada Lovelace");
@@ -77,9 +82,9 @@ TEST_F(MessageRoundTripTest, SendMentionReplyEditReactPinSearchDelete)
     EXPECT_EQ(welcome.reactions[0].unicodeEmoji, "👋");
     EXPECT_EQ(welcome.reactions[0].count, 2);
     EXPECT_FALSE(welcome.reactions[0].reactedByCurrentUser);
-    const ChannelMessage& linked = seeded.messages[1];
+    const ChannelMessage& linked = seeded.messages[at + 1];
     EXPECT_FALSE(linked.replyTo.has_value());
-    const ChannelMessage& answer = seeded.messages[2];
+    const ChannelMessage& answer = seeded.messages[at + 2];
     ASSERT_TRUE(answer.replyTo.has_value());
     EXPECT_EQ(answer.replyTo->authorId, linked.authorId);
     EXPECT_EQ(answer.replyTo->content, linked.content);
@@ -193,12 +198,14 @@ TEST_F(MessageRoundTripTest, SendMentionReplyEditReactPinSearchDelete)
     ASSERT_TRUE(pinned.has_value());
     EXPECT_TRUE(pinned->pinnedAt.has_value());
     const QList<ChannelMessage> pins = PARLINO_OK(sync(messageApi::getPins(api, general)));
-    ASSERT_EQ(pins.size(), 1);
-    EXPECT_EQ(pins[0].id, mine.id);
+    // The demo seed pins one message of its own.
+    ASSERT_EQ(pins.size(), 2);
+    EXPECT_TRUE(std::any_of(pins.begin(), pins.end(),
+                            [&](const ChannelMessage& pin) { return pin.id == mine.id; }));
     const auto unpinned = PARLINO_OK(sync(messageApi::unpin(api, general, mine.id)));
     ASSERT_TRUE(unpinned.has_value());
     EXPECT_FALSE(unpinned->pinnedAt.has_value());
-    EXPECT_TRUE(PARLINO_OK(sync(messageApi::getPins(api, general))).isEmpty());
+    EXPECT_EQ(PARLINO_OK(sync(messageApi::getPins(api, general))).size(), 1);
 
     // Search: only q is sent unless more is asked; paging by beforeMessageId.
     clearRecorded();

@@ -96,8 +96,12 @@ TEST_F(LocalServiceRestTest, PinNeedsManageMessages)
     EXPECT_EQ(pinned.status, 200);
     EXPECT_FALSE(pinned.object().value("pinnedAt").toString().isEmpty());
     const HttpResult pins = client->get("/api/channels/" + general + "/pins", token("grace"));
-    ASSERT_EQ(pins.array().size(), 1);
-    EXPECT_EQ(pins.array().at(0).toObject().value("content").toString(), "pin me");
+    QStringList pinnedTexts;
+    for (const QJsonValue& pin : pins.array())
+        pinnedTexts << pin.toObject().value("content").toString();
+    // The demo seed pins one message of its own.
+    EXPECT_EQ(pinnedTexts.size(), 2);
+    EXPECT_TRUE(pinnedTexts.contains("pin me"));
 }
 
 TEST_F(LocalServiceRestTest, BannedUserCannotRejoinByInvite)
@@ -483,7 +487,9 @@ TEST_F(LocalServiceRestTest, DemoBotAnswersItsCommand)
     const QString grace = token("grace");
     QString rollId;
     for (const QJsonValue& c : client->get("/api/servers/" + lounge + "/commands", grace).array()) {
-        if (c.toObject().value("name").toString() == "roll")
+        // Two bots register a roll; this is the dice bot's.
+        if (c.toObject().value("name").toString() == "roll" &&
+            c.toObject().value("botDisplayName").toString() == "Dice Bot")
             rollId = c.toObject().value("id").toString();
     }
     ASSERT_FALSE(rollId.isEmpty());

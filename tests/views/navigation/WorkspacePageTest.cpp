@@ -64,7 +64,12 @@ protected:
         // QML must run clean; the workspace's own diagnostic lines are expected where a test
         // makes the service fail.
         QStringList qmlWarnings = m_warnings.warnings();
-        qmlWarnings.removeIf([](const QString& line) { return line.startsWith("[app] "); });
+        // Qt's own network layer says this when a picture still loading is cancelled because
+        // its view went away (the timeline of a server that was just left or deleted).
+        qmlWarnings.removeIf([](const QString& line) {
+            return line.startsWith("[app] ") ||
+                   line.startsWith("QNetworkReplyImplPrivate::error: Internal problem");
+        });
         EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join('\n').toStdString();
     }
 
