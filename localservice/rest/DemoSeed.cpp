@@ -67,8 +67,8 @@ QByteArray demoPicture()
         << quint8(0);
     // qCompress writes a zlib stream behind a four-byte length.
     const QByteArray zlib = qCompress(rows, 9).mid(4);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) +
-           pngChunk("IDAT", zlib) + pngChunk("IEND", {});
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", zlib) +
+           pngChunk("IEND", {});
 }
 
 class Seeder
@@ -263,8 +263,8 @@ DemoAccount seedDemo(Core& core)
     const QDateTime historyStart = core.clock.now().addDays(-2);
     for (int i = 0; i < 90; ++i) {
         const QString author = voices.at((i / 3) % voices.size());
-        const auto old = messages::post(core, general, author,
-                                        QStringLiteral("Earlier note %1 from the archive").arg(i + 1));
+        const auto old = messages::post(
+            core, general, author, QStringLiteral("Earlier note %1 from the archive").arg(i + 1));
         // Three in a row from one author, a minute apart; then a longer pause.
         const QDateTime at = historyStart.addSecs(qint64(i / 3) * 1800 + (i % 3) * 60);
         core.store.messages[old.value("id").toString()].insert("createdAt", Clock::iso(at));
@@ -281,8 +281,8 @@ DemoAccount seedDemo(Core& core)
                                              {"seq", double(core.store.nextSeq())}});
     // Everyone here joined before the archive began, so none of it predates them.
     for (const QString& userId : {demo, ada, linus, grace, bot, luckyBot})
-        core.store.members[Store::key(lounge, userId)].insert(
-            "joinedAt", Clock::iso(historyStart.addDays(-1)));
+        core.store.members[Store::key(lounge, userId)].insert("joinedAt",
+                                                              Clock::iso(historyStart.addDays(-1)));
 
     const auto welcome =
         messages::post(core, general, ada, "Welcome to the lounge, <@" + demo + ">! Try /roll.");

@@ -19,6 +19,8 @@ Item {
     // Whether the list has taken its first place in this channel (the bottom, or the jump's
     // target). Until then its top is no reason to load older pages.
     property bool settled: false
+    // While true the list keeps to its end as delegates take their real heights.
+    property bool holdEnd: false
 
     function distanceFromBottom() {
         return list.contentHeight - (list.contentY - list.originY) - list.height
@@ -78,6 +80,9 @@ Item {
         }
 
         onContentYChanged: root.updatePlace()
+        // Rows measured after the first jump to the end push it away; follow them for a moment.
+        onContentHeightChanged: if (root.holdEnd && !moving) positionViewAtEnd()
+        onMovementStarted: root.holdEnd = false
         onHeightChanged: root.updatePlace()
         onCountChanged: Qt.callLater(root.updatePlace)
 
@@ -97,6 +102,8 @@ Item {
         }
         function onScrollToEnd() {
             root.settled = false
+            root.holdEnd = true
+            holdEndTimer.restart()
             Qt.callLater(function() {
                 list.positionViewAtEnd()
                 root.settled = true
@@ -115,6 +122,12 @@ Item {
         function onHighlightChanged() {
             Qt.callLater(root.showHighlight)
         }
+    }
+
+    Timer {
+        id: holdEndTimer
+        interval: 600
+        onTriggered: root.holdEnd = false
     }
 
     // A quiet channel.

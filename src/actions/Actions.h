@@ -5,8 +5,8 @@
 
 #include "actions/AuthActions.h"
 #include "actions/InviteDetailsCache.h"
-#include "actions/MessageActions.h"
 #include "actions/LinkActions.h"
+#include "actions/MessageActions.h"
 #include "actions/NotificationActions.h"
 #include "actions/ServerActions.h"
 #include "actions/TransferActions.h"

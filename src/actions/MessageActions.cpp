@@ -38,9 +38,8 @@ QCoro::Task<> MessageActions::loadChannel(QString channelId)
 
     bool jumped = false;
     if (jumping) {
-        auto context = co_await messageApi::getMessageContext(m_scope.api, channelId,
-                                                              jump->messageId, kContextSide,
-                                                              kContextSide);
+        auto context = co_await messageApi::getMessageContext(
+            m_scope.api, channelId, jump->messageId, kContextSide, kContextSide);
         if (!current())
             co_return;
         if (messages.pendingJumpTarget() == jump)
@@ -66,8 +65,8 @@ QCoro::Task<> MessageActions::loadChannel(QString channelId)
             messages.setMessages(channelId, page.value().messages, page.value().hasMore,
                                  page.value().oldestId);
         else
-            qCDebug(lcMessageActions) << "[messages] newest page failed, status"
-                                      << page.error().status;
+            qCDebug(lcMessageActions)
+                << "[messages] newest page failed, status" << page.error().status;
     }
     messages.setLoading(channelId, false);
     if (!jumped)
@@ -203,10 +202,10 @@ QCoro::Task<bool> MessageActions::togglePin(QString channelId, QString messageId
         // An empty answer still means it worked; the list shows the new state itself.
         if (const service::ChannelMessage* now = state.messages.message(channelId, messageId))
             message = *now;
-        message.pinnedAt =
-            pinning ? std::optional<QString>(
-                          QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))
-                    : std::nullopt;
+        message.pinnedAt = pinning
+                               ? std::optional<QString>(
+                                     QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))
+                               : std::nullopt;
         state.messages.updateMessage(message);
     }
     state.toasts.success(
@@ -259,7 +258,8 @@ QCoro::Task<bool> MessageActions::saveAttachment(QString channelId, QString mess
     const QString address = co_await attachmentAddress(channelId, messageId, *attachment);
     if (!self)
         co_return false;
-    const SaveOutcome outcome = co_await m_transfers.saveAttachmentFile(address, attachment->fileName);
+    const SaveOutcome outcome =
+        co_await m_transfers.saveAttachmentFile(address, attachment->fileName);
     if (!self || outcome.cancelled)
         co_return false;
     state::ToastStore& toasts = m_scope.state.toasts;

@@ -3,8 +3,8 @@
 #include "AuthSnaps.h"
 #include "MentionSnaps.h"
 #include "NotificationSnaps.h"
-#include "TimelineSnaps.h"
 #include "ShellSnaps.h"
+#include "TimelineSnaps.h"
 #include "WorkspaceSnaps.h"
 #include "host/MainWindow.h"
 

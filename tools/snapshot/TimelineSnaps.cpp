@@ -21,9 +21,19 @@ namespace {
 
 enum class Scene { Timeline, Mentions, Attachments, Viewer };
 
+// Walks the visual tree: items a Loader made are its visual children, not always its QObject
+// children.
 QQuickItem* findItem(QQuickItem* root, const char* name)
 {
-    return root ? root->findChild<QQuickItem*>(QLatin1String(name)) : nullptr;
+    if (!root)
+        return nullptr;
+    if (root->objectName() == QLatin1String(name))
+        return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
 }
 
 // Files a user might attach, written once beside the snapshot tool's data.
@@ -91,10 +101,12 @@ std::unique_ptr<QQuickWindow> timelineWindow(QQmlEngine& engine, AppContext& app
                 if (!attachment.isImage)
                     continue;
                 // The viewer is a popup: an object child of the channel view, not an item.
-                if (QObject* viewer = root->findChild<QObject*>(QStringLiteral("attachmentViewer")))
-                    QMetaObject::invokeMethod(
-                        viewer, "openFor", Q_ARG(QVariant, message.id),
-                        Q_ARG(QVariant, attachment.toJson().toVariantMap()));
+                QQuickItem* channel = findItem(root, "textChannelView");
+                if (QObject* viewer =
+                        channel ? channel->findChild<QObject*>(QStringLiteral("attachmentViewer"))
+                                : nullptr)
+                    QMetaObject::invokeMethod(viewer, "openFor", Q_ARG(QVariant, message.id),
+                                              Q_ARG(QVariant, attachment.toJson().toVariantMap()));
                 row = 0;
                 break;
             }
@@ -115,8 +127,9 @@ void registerTimelineSnaps(SnapRegistry& registry)
         const char* description;
         Scene scene;
     } scenes[] = {
-        {"timeline", "#general's timeline: groups, a reply, a picture and a file, reactions, a "
-                     "preview card, a pinned and an edited message, the unread marker",
+        {"timeline",
+         "#general's timeline: groups, a reply, a picture and a file, reactions, a "
+         "preview card, a pinned and an edited message, the unread marker",
          Scene::Timeline},
         {"composer-mentions", "the composer with mention suggestions open", Scene::Mentions},
         {"composer-attachments", "the composer with a picture and a file waiting to go",

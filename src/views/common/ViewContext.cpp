@@ -1,8 +1,7 @@
 #include "views/common/ViewContext.h"
 
-#include "views/composer/PendingImages.h"
-
 #include "state/AppState.h"
+#include "views/composer/PendingImages.h"
 
 #include <QHash>
 #include <QLoggingCategory>

@@ -42,8 +42,7 @@ ComposerModel::ComposerModel(QObject* parent)
         if (m_link)
             resolvePreview(*m_link);
     });
-    connect(&m_attachments, &PendingAttachments::countChanged, this,
-            &ComposerModel::stateChanged);
+    connect(&m_attachments, &PendingAttachments::countChanged, this, &ComposerModel::stateChanged);
 }
 
 ComposerModel::ComposerModel(ViewContext& context, QObject* parent)
@@ -137,9 +136,9 @@ QString ComposerModel::replySnippet() const
         return i18n::translate(QStringLiteral("chat.deletedMessage"));
     const auto serverId = state().servers.activeServerId();
     const MentionDirectory directory =
-        serverId ? MentionDirectory(state().servers.members(*serverId),
-                                    state().servers.roles(*serverId))
-                 : MentionDirectory();
+        serverId
+            ? MentionDirectory(state().servers.members(*serverId), state().servers.roles(*serverId))
+            : MentionDirectory();
     QString text = decodeForEditing(target->content, directory).value.trimmed();
     if (text.isEmpty()) {
         if (target->attachments.size() == 1)
@@ -172,8 +171,8 @@ QVariantList ComposerModel::commandSuggestions() const
 
 QVariantMap ComposerModel::resolvedCommand() const
 {
-    const slash::Resolution resolution = slash::resolve(m_value, m_pickedCommandId,
-                                                        serverCommands());
+    const slash::Resolution resolution =
+        slash::resolve(m_value, m_pickedCommandId, serverCommands());
     if (!resolution.command)
         return {};
     return {{QStringLiteral("id"), resolution.command->id},
@@ -235,9 +234,8 @@ void ComposerModel::updateCommands()
     }
     m_triggerStart = found ? std::optional<qsizetype>(found->nameStart) : std::nullopt;
     m_suggestions = next;
-    m_commandHighlight = m_suggestions.isEmpty()
-                             ? 0
-                             : std::min(m_commandHighlight, int(m_suggestions.size()) - 1);
+    m_commandHighlight =
+        m_suggestions.isEmpty() ? 0 : std::min(m_commandHighlight, int(m_suggestions.size()) - 1);
     emit commandsChanged();
 }
 
@@ -411,8 +409,10 @@ QCoro::Task<bool> ComposerModel::uploadOne(QString channelId, QString id)
     item.status = PendingAttachment::Status::Uploading;
     item.error.clear();
     m_attachments.patch(id, item);
-    service::Result<service::UploadSession> uploaded = co_await actions().messages().uploadAttachment(
-        channelId, item.path, item.fileName, uploadContentType(item.fileName, item.type), item.size);
+    service::Result<service::UploadSession> uploaded =
+        co_await actions().messages().uploadAttachment(channelId, item.path, item.fileName,
+                                                       uploadContentType(item.fileName, item.type),
+                                                       item.size);
     if (!self)
         co_return false;
     if (uploaded.ok()) {

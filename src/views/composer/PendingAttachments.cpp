@@ -170,9 +170,10 @@ QVariant PendingAttachments::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> PendingAttachments::roleNames() const
 {
-    return {{IdRole, "id"},         {FileNameRole, "fileName"}, {SizeRole, "size"}, {SizeTextRole, "sizeText"},
-            {IsImageRole, "isImage"}, {PreviewRole, "preview"}, {StatusRole, "status"},
-            {ErrorRole, "error"}};
+    return {{IdRole, "id"},           {FileNameRole, "fileName"},
+            {SizeRole, "size"},       {SizeTextRole, "sizeText"},
+            {IsImageRole, "isImage"}, {PreviewRole, "preview"},
+            {StatusRole, "status"},   {ErrorRole, "error"}};
 }
 
 } // namespace parlino::views

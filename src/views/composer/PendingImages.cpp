@@ -52,9 +52,9 @@ QImage PendingImages::requestImage(const QString& id, QSize* size, const QSize& 
     reader.setAutoTransform(true);
     // Decoded small: a 25 MiB photo needs no more than a thumbnail here.
     QSize target = reader.size();
-    const int edge = requestedSize.isValid() ? std::max(requestedSize.width(),
-                                                        requestedSize.height())
-                                             : kMaxEdge;
+    const int edge = requestedSize.isValid()
+                         ? std::max(requestedSize.width(), requestedSize.height())
+                         : kMaxEdge;
     if (target.isValid() && (target.width() > edge || target.height() > edge))
         reader.setScaledSize(target.scaled(edge, edge, Qt::KeepAspectRatio));
     const QImage image = reader.read();

@@ -73,8 +73,7 @@ QList<service::SlashCommand> suggestions(const QString& query,
                              return aStarts;
                          if (const int byName = i18n::compareText(a.name, b.name, language))
                              return byName < 0;
-                         return i18n::compareText(a.botDisplayName, b.botDisplayName, language) <
-                                0;
+                         return i18n::compareText(a.botDisplayName, b.botDisplayName, language) < 0;
                      });
     if (found.size() > kMaxSuggestions)
         found.resize(kMaxSuggestions);

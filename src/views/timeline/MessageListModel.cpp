@@ -72,8 +72,8 @@ void MessageListModel::connectSource()
             [this](const QString& key, int first, int last) {
                 if (!mine(key))
                     return;
-                m_neighbourHeader = first < m_rows ? std::optional<bool>(showsHeader(first))
-                                                   : std::nullopt;
+                m_neighbourHeader =
+                    first < m_rows ? std::optional<bool>(showsHeader(first)) : std::nullopt;
                 beginInsertRows({}, first, last);
             });
     connect(source, &MessageSource::messagesInserted, this,
@@ -89,8 +89,8 @@ void MessageListModel::connectSource()
             [this](const QString& key, int first, int last) {
                 if (!mine(key))
                     return;
-                m_neighbourHeader = last + 1 < m_rows ? std::optional<bool>(showsHeader(last + 1))
-                                                      : std::nullopt;
+                m_neighbourHeader =
+                    last + 1 < m_rows ? std::optional<bool>(showsHeader(last + 1)) : std::nullopt;
                 beginRemoveRows({}, first, last);
             });
     connect(source, &MessageSource::messagesRemoved, this,

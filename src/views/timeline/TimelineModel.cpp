@@ -63,9 +63,8 @@ void TimelineModel::contextReady()
 {
     state::AppState& app = state();
     state::MessageStore& store = app.messages;
-    m_messages.setUnreadRule([this](const service::MessageFields& message) {
-        return isUnread(message);
-    });
+    m_messages.setUnreadRule(
+        [this](const service::MessageFields& message) { return isUnread(message); });
     connect(&store, &state::MessageSource::loadingChanged, this, [this](const QString& id) {
         if (id != m_channelId)
             return;
@@ -273,8 +272,9 @@ QString TimelineModel::typingText() const
     if (names.size() == 1)
         return i18n::translate(QStringLiteral("typing.one"), {{QStringLiteral("name"), names[0]}});
     if (names.size() == 2)
-        return i18n::translate(QStringLiteral("typing.two"), {{QStringLiteral("first"), names[0]},
-                                                              {QStringLiteral("second"), names[1]}});
+        return i18n::translate(
+            QStringLiteral("typing.two"),
+            {{QStringLiteral("first"), names[0]}, {QStringLiteral("second"), names[1]}});
     return i18n::translate(QStringLiteral("typing.many"),
                            {{QStringLiteral("count"), int(names.size())}});
 }
@@ -295,8 +295,8 @@ void TimelineModel::reportReadIfAtBottom()
     const int rows = m_messages.rowCount();
     if (rows == 0)
         return;
-    const QString newest = m_messages.data(m_messages.index(rows - 1), MessageListModel::IdRole)
-                               .toString();
+    const QString newest =
+        m_messages.data(m_messages.index(rows - 1), MessageListModel::IdRole).toString();
     actions().messages().reportRead(m_channelId, newest);
 }
 
@@ -445,9 +445,9 @@ const MentionDirectory& TimelineModel::directory() const
     if (!m_directory) {
         const state::ServerStore& servers = state().servers;
         const auto serverId = servers.activeServerId();
-        m_directory = serverId ? MentionDirectory(servers.members(*serverId),
-                                                  servers.roles(*serverId))
-                               : MentionDirectory();
+        m_directory = serverId
+                          ? MentionDirectory(servers.members(*serverId), servers.roles(*serverId))
+                          : MentionDirectory();
     }
     return *m_directory;
 }
@@ -458,11 +458,10 @@ QString TimelineModel::replySnippet(const QVariant& replyTo) const
     if (reply.value(QStringLiteral("isDeleted")).toBool())
         return {};
     static const QRegularExpression whitespace(QStringLiteral("\\s+"));
-    QString text = hasContext()
-                       ? decodeForEditing(reply.value(QStringLiteral("content")).toString(),
-                                          directory())
-                             .value
-                       : reply.value(QStringLiteral("content")).toString();
+    QString text =
+        hasContext()
+            ? decodeForEditing(reply.value(QStringLiteral("content")).toString(), directory()).value
+            : reply.value(QStringLiteral("content")).toString();
     text = text.replace(whitespace, QStringLiteral(" ")).trimmed();
     return text.left(kReplySnippetLength);
 }

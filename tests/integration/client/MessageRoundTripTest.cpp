@@ -229,16 +229,16 @@ TEST_F(MessageRoundTripTest, SendMentionReplyEditReactPinSearchDelete)
     EXPECT_EQ(tooShort.error().code, "messages.search_query_too_short");
 
     // Jump to a message, then mark the channel read up to the newest one.
-    const MessageContext around =
-        PARLINO_OK(sync(messageApi::getMessageContext(api, general, seeded.messages[2].id, 1, 1)));
-    EXPECT_EQ(around.messageId, seeded.messages[2].id);
+    const MessageContext around = PARLINO_OK(
+        sync(messageApi::getMessageContext(api, general, seeded.messages[at + 2].id, 1, 1)));
+    EXPECT_EQ(around.messageId, seeded.messages[at + 2].id);
     ASSERT_EQ(around.messages.size(), 3);
-    EXPECT_EQ(around.messages[0].id, seeded.messages[1].id);
+    EXPECT_EQ(around.messages[0].id, seeded.messages[at + 1].id);
     EXPECT_TRUE(around.hasOlder);
     const ChannelReadState adaRead =
-        PARLINO_OK(sync(messageApi::updateReadState(ada->api, general, seeded.messages[3].id)));
+        PARLINO_OK(sync(messageApi::updateReadState(ada->api, general, seeded.messages.last().id)));
     EXPECT_EQ(adaRead.channelId, general);
-    EXPECT_EQ(adaRead.lastReadMessageId, seeded.messages[3].id);
+    EXPECT_EQ(adaRead.lastReadMessageId, seeded.messages.last().id);
     EXPECT_TRUE(adaRead.lastReadAt.has_value());
     EXPECT_EQ(adaRead.unreadCount, 1) << "the demo account's message after the read mark";
     EXPECT_EQ(adaRead.firstUnreadMessageId, mine.id);

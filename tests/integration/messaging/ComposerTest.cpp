@@ -30,7 +30,8 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return timeline->messages()->rowCount() > 0; }, 10000));
         composer = std::make_unique<ComposerModel>(views());
         composer->setChannelId(general);
-        ASSERT_TRUE(waitUntil([&] { return !state().servers.commands(serverId()).isEmpty(); }, 10000));
+        ASSERT_TRUE(
+            waitUntil([&] { return !state().servers.commands(serverId()).isEmpty(); }, 10000));
     }
     QString serverId() const { return *state().servers.activeServerId(); }
     // The newest listed message once it holds `content`.
@@ -83,7 +84,8 @@ TEST_F(ComposerTest, ARepliedMessageArrivesLiveAndTheComposerStartsOver)
 
 TEST_F(ComposerTest, AFailedSendPutsTheTextBack)
 {
-    inject({{"path", "/api/channels/" + general + "/messages"}, {"method", "POST"}, {"status", 500}});
+    inject(
+        {{"path", "/api/channels/" + general + "/messages"}, {"method", "POST"}, {"status", 500}});
     QSignalSpy reset(composer.get(), &ComposerModel::textReset);
     const QString encoded = "Hi <@00000000-0000-0000-0000-000000000001>";
     type("Hi @someone");
@@ -182,7 +184,9 @@ TEST_F(ComposerTest, AttachmentsGoUpInOrderAndAFailedSendDoesNotUploadAgain)
 
     // A refused upload session marks that file and stops the send.
     inject({{"path", "/api/channels/" + general + "/messages/attachments/upload-session"},
-            {"method", "POST"}, {"status", 500}, {"times", 1}});
+            {"method", "POST"},
+            {"status", 500},
+            {"times", 1}});
     composer->send("", "");
     ASSERT_TRUE(waitUntil([&] { return !composer->sending(); }, 10000));
     EXPECT_EQ(composer->attachments()->items().at(0).status,
@@ -190,8 +194,10 @@ TEST_F(ComposerTest, AttachmentsGoUpInOrderAndAFailedSendDoesNotUploadAgain)
     EXPECT_TRUE(toastTexts().contains("The file could not be uploaded"));
 
     // Both go up, then the message is refused: the files keep their keys.
-    inject({{"path", "/api/channels/" + general + "/messages"}, {"method", "POST"},
-            {"status", 500}, {"times", 1}});
+    inject({{"path", "/api/channels/" + general + "/messages"},
+            {"method", "POST"},
+            {"status", 500},
+            {"times", 1}});
     composer->send("", "");
     ASSERT_TRUE(waitUntil([&] { return !composer->sending(); }, 10000));
     EXPECT_TRUE(toastTexts().contains("The message could not be sent"));
@@ -202,8 +208,8 @@ TEST_F(ComposerTest, AttachmentsGoUpInOrderAndAFailedSendDoesNotUploadAgain)
     clearRecorded();
     composer->send("", "");
     ASSERT_TRUE(waitUntil([&] { return !composer->sending(); }, 10000));
-    EXPECT_EQ(countRecorded("POST", "/channels/" + general + "/messages/attachments/upload-session"),
-              0);
+    EXPECT_EQ(
+        countRecorded("POST", "/channels/" + general + "/messages/attachments/upload-session"), 0);
     ASSERT_TRUE(waitUntil(
         [&] {
             const auto& messages = state().messages;
@@ -211,7 +217,8 @@ TEST_F(ComposerTest, AttachmentsGoUpInOrderAndAFailedSendDoesNotUploadAgain)
             return count > 0 && messages.messageAt(general, count - 1).attachments.size() == 2;
         },
         10000));
-    const auto& last = state().messages.messageAt(general, state().messages.messageCount(general) - 1);
+    const auto& last =
+        state().messages.messageAt(general, state().messages.messageCount(general) - 1);
     EXPECT_EQ(last.attachments.at(0).fileName, "first.txt");
     EXPECT_EQ(last.attachments.at(1).fileName, "second.txt");
     EXPECT_EQ(composer->attachments()->rowCount(), 0);

@@ -34,7 +34,8 @@ protected:
         ASSERT_TRUE(signedIn);
         QCoro::waitFor(app()->actions().workspace().startupLoad());
         ASSERT_TRUE(waitUntil([&] { return state().realtime.status() == "connected"; }, 10000));
-        ASSERT_TRUE(waitUntil([&] { return state().servers.activeChannelId().has_value(); }, 10000));
+        ASSERT_TRUE(
+            waitUntil([&] { return state().servers.activeChannelId().has_value(); }, 10000));
         general = *state().servers.activeChannelId();
     }
     void TearDown() override

@@ -31,8 +31,8 @@ protected:
     {
         auto timeline = std::make_unique<TimelineModel>(views());
         timeline->setChannelId(channelId);
-        EXPECT_TRUE(waitUntil([&] { return !timeline->loading() && timeline->messages()->rowCount() > 0; },
-                              10000));
+        EXPECT_TRUE(waitUntil(
+            [&] { return !timeline->loading() && timeline->messages()->rowCount() > 0; }, 10000));
         return timeline;
     }
     int rowOf(TimelineModel& timeline, const QString& content)
@@ -73,7 +73,8 @@ TEST_F(TimelineTest, NewestPageFirstThenOneOlderPageAtATime)
 TEST_F(TimelineTest, AFailedPageKeepsWhatWasListed)
 {
     auto timeline = open(general);
-    inject({{"path", "/api/channels/" + general + "/messages"}, {"method", "GET"}, {"status", 500}});
+    inject(
+        {{"path", "/api/channels/" + general + "/messages"}, {"method", "GET"}, {"status", 500}});
     timeline->loadOlder();
     ASSERT_TRUE(waitUntil([&] { return !timeline->loading(); }, 10000));
     EXPECT_EQ(timeline->messages()->rowCount(), 50);
@@ -84,8 +85,10 @@ TEST_F(TimelineTest, ReadReportsAreOneAtATimeAndOnlyTheNewestWaitingOneFollows)
 {
     auto timeline = open(general);
     auto ada = signedIn("ada");
-    inject({{"path", "/api/channels/" + general + "/read-state"}, {"method", "PUT"},
-            {"delayMs", 800}, {"times", 10}});
+    inject({{"path", "/api/channels/" + general + "/read-state"},
+            {"method", "PUT"},
+            {"delayMs", 800},
+            {"times", 10}});
     clearRecorded();
     // Three new messages while the reader sits at the bottom.
     timeline->setAtBottom(true);
@@ -114,8 +117,9 @@ TEST_F(TimelineTest, NewMessagesWhileScrolledUpCountAsUnread)
     EXPECT_EQ(follow.count(), 0);
     EXPECT_EQ(state().readState.count(general), 1);
     const int row = rowOf(*timeline, "while you were away");
-    EXPECT_TRUE(timeline->messages()->data(timeline->messages()->index(row),
-                                           MessageListModel::UnreadRole).toBool());
+    EXPECT_TRUE(timeline->messages()
+                    ->data(timeline->messages()->index(row), MessageListModel::UnreadRole)
+                    .toBool());
 
     timeline->setAtBottom(true);
     postAs(*ada, general, "and now");
@@ -134,8 +138,8 @@ TEST_F(TimelineTest, AJumpShowsItsWindowAndHighlightsTheTarget)
     const QString target = idAt(*timeline->messages(), 10);
     timeline.reset();
 
-    state().messages.queueJumpTarget({*state().servers.activeServerId(), general, target,
-                                      state::JumpSource::Notification});
+    state().messages.queueJumpTarget(
+        {*state().servers.activeServerId(), general, target, state::JumpSource::Notification});
     auto jumped = std::make_unique<TimelineModel>(views());
     jumped->setChannelId(general);
     ASSERT_TRUE(waitUntil([&] { return jumped->highlightedId() == target; }, 10000));
@@ -151,11 +155,12 @@ TEST_F(TimelineTest, AFailedJumpShowsTheNewestPageWithoutAHighlight)
 {
     auto timeline = open(general);
     const QString newest = idAt(*timeline->messages(), timeline->messages()->rowCount() - 1);
-    inject({{"path", "/api/channels/" + general + "/messages/*"}, {"method", "GET"}, {"status", 500}});
-    state().messages.queueJumpTarget({*state().servers.activeServerId(), general, "missing",
-                                      state::JumpSource::Notification});
-    ASSERT_TRUE(waitUntil([&] { return !state().messages.pendingJumpTarget() && !timeline->loading(); },
-                          10000));
+    inject(
+        {{"path", "/api/channels/" + general + "/messages/*"}, {"method", "GET"}, {"status", 500}});
+    state().messages.queueJumpTarget(
+        {*state().servers.activeServerId(), general, "missing", state::JumpSource::Notification});
+    ASSERT_TRUE(waitUntil(
+        [&] { return !state().messages.pendingJumpTarget() && !timeline->loading(); }, 10000));
     EXPECT_TRUE(timeline->highlightedId().isEmpty());
     EXPECT_EQ(idAt(*timeline->messages(), timeline->messages()->rowCount() - 1), newest);
 }
@@ -175,8 +180,10 @@ TEST_F(TimelineTest, EditingOwnMessages)
     EXPECT_EQ(countRecorded("PATCH", "/channels/" + general + "/messages/" + id), 0);
 
     // A failure keeps the edit open and says so.
-    inject({{"path", "/api/channels/" + general + "/messages/" + id}, {"method", "PATCH"},
-            {"status", 500}, {"times", 1}});
+    inject({{"path", "/api/channels/" + general + "/messages/" + id},
+            {"method", "PATCH"},
+            {"status", 500},
+            {"times", 1}});
     timeline->saveEdit(id, "Changed my mind");
     ASSERT_TRUE(waitUntil([&] { return toastTexts().contains("The message could not be edited."); },
                           10000));
@@ -185,8 +192,10 @@ TEST_F(TimelineTest, EditingOwnMessages)
     timeline->saveEdit(id, "Read it now");
     ASSERT_TRUE(waitUntil([&] { return closed.count() == 2; }, 10000));
     EXPECT_EQ(contentAt(*timeline->messages(), rowOf(*timeline, "Read it now")), "Read it now");
-    EXPECT_TRUE(timeline->messages()->data(timeline->messages()->index(rowOf(*timeline, "Read it now")),
-                                           MessageListModel::EditedAtRole).isValid());
+    EXPECT_TRUE(timeline->messages()
+                    ->data(timeline->messages()->index(rowOf(*timeline, "Read it now")),
+                           MessageListModel::EditedAtRole)
+                    .isValid());
 }
 
 TEST_F(TimelineTest, PinDeleteAndReport)
@@ -217,8 +226,10 @@ TEST_F(TimelineTest, PinDeleteAndReport)
     EXPECT_TRUE(toastTexts().contains("You already reported this message"));
 
     const QString own = idAt(*timeline->messages(), rowOf(*timeline, "Not yet, will do."));
-    inject({{"path", "/api/channels/" + general + "/messages/" + own}, {"method", "DELETE"},
-            {"status", 500}, {"times", 1}});
+    inject({{"path", "/api/channels/" + general + "/messages/" + own},
+            {"method", "DELETE"},
+            {"status", 500},
+            {"times", 1}});
     timeline->remove(own);
     ASSERT_TRUE(waitUntil([&] { return toastTexts().size() >= 3; }, 10000));
     EXPECT_GE(rowOf(*timeline, "Not yet, will do."), 0);
@@ -246,7 +257,8 @@ TEST_F(TimelineTest, SavingAnAttachmentWritesItsBytesWhereTheUserChose)
     ASSERT_GE(row, 0);
     const QString id = idAt(*timeline->messages(), row);
     const QVariantList attachments =
-        timeline->messages()->data(timeline->messages()->index(row), MessageListModel::AttachmentsRole)
+        timeline->messages()
+            ->data(timeline->messages()->index(row), MessageListModel::AttachmentsRole)
             .toList();
     ASSERT_EQ(attachments.size(), 1);
     const QString attachmentId = attachments.at(0).toMap().value("id").toString();

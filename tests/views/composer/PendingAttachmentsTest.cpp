@@ -66,9 +66,12 @@ TEST(PendingAttachments, ContentTypeIsTheFilesOwnElseReadFromTheExtension)
         const char* own;
         const char* type;
     } cases[] = {
-        {"a.PNG", "", "image/png"},         {"a.jpeg", "", "image/jpeg"},
-        {"a.jpg", "", "image/jpeg"},        {"a.webp", "", "image/webp"},
-        {"a.gif", "", "image/gif"},         {"a.pdf", "", "application/pdf"},
+        {"a.PNG", "", "image/png"},
+        {"a.jpeg", "", "image/jpeg"},
+        {"a.jpg", "", "image/jpeg"},
+        {"a.webp", "", "image/webp"},
+        {"a.gif", "", "image/gif"},
+        {"a.pdf", "", "application/pdf"},
         {"a.tar.gz", "", "application/octet-stream"},
         {"noext", "", "application/octet-stream"},
         {"a.png", "text/plain", "text/plain"},

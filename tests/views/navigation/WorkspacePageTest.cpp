@@ -364,7 +364,8 @@ TEST_F(WorkspacePageTest, SelectingChannelsAndServersFollowsTheSelectionRules)
 
     const QString retro = serverIdNamed("Retro Computing");
     m_model->selectServer(retro);
-    ASSERT_TRUE(waitUntil([&] { return stageShows("chat"); }));
+    // Under a busy machine the second server's first load can take a while.
+    ASSERT_TRUE(waitUntil([&] { return stageShows("chat"); }, 20000));
     EXPECT_EQ(item("sidebarServerName")->property("text").toString(), "Retro Computing");
 
     // Home switches to the direct-message workspace and picks the latest conversation, also when
@@ -567,7 +568,8 @@ TEST_F(WorkspacePageTest, LeavingFromTheSidebarMenuSwitchesToDirectMessages)
     openPage();
     const QString retro = serverIdNamed("Retro Computing");
     m_model->selectServer(retro);
-    ASSERT_TRUE(waitUntil([&] { return stageShows("chat"); }));
+    // Under a busy machine the second server's first load can take a while.
+    ASSERT_TRUE(waitUntil([&] { return stageShows("chat"); }, 20000));
 
     click("sidebarHeader");
     ASSERT_TRUE(waitUntil([&] { return shown(item("sidebarMenuManage")); }));

@@ -116,7 +116,9 @@ const ModelCase kCases[] = {
      {"reset"},
      {"n1"}},
     {"ReloadOfTheSamePageIsNoNotice",
-     [](auto& s) { s.setMessages("c1", channelMessages({"m1", "m2", "m3"}), true, "m1"); },
+     [](auto& s) {
+         s.setMessages("c1", channelMessages({"m1", "m2", "m3"}), true, "m1");
+     },
      {},
      {"m1", "m2", "m3"}},
     {"StoreResetEmptiesTheModel", [](auto& s) { s.reset(); }, {"reset"}, {}},
@@ -296,8 +298,9 @@ TEST(MessageListModel, TheRowBesideAnInsertOrRemovalIsToldWhenItsHeaderChanges)
 TEST(MessageListModel, OwnMessagesAreNeverUnread)
 {
     MessageStore store;
-    store.setMessages("c1", {at("a", "me", "2024-05-01T10:00:00Z"), at("b", "u2", "2024-05-01T10:01:00Z")},
-                      false, {});
+    store.setMessages(
+        "c1", {at("a", "me", "2024-05-01T10:00:00Z"), at("b", "u2", "2024-05-01T10:01:00Z")}, false,
+        {});
     MessageListModel model;
     model.follow(&store, "c1");
     model.setViewer("me");
