@@ -28,6 +28,7 @@ Rectangle {
             font.weight: Font.Bold
             font.capitalization: Font.AllUppercase
         }
+        // qmllint disable unqualified
         Repeater {
             model: list.suggestions
             delegate: Rectangle {
@@ -49,7 +50,8 @@ Rectangle {
                         anchors.fill: parent
                         visible: status === Image.Ready
                         source: row.modelData.botAvatarUrl || ""
-                        sourceSize: Qt.size(56, 56)
+                        sourceSize.width: 56
+                        sourceSize.height: 56
                         asynchronous: true
                     }
                     PlainText {
@@ -86,5 +88,6 @@ Rectangle {
                 }
             }
         }
+        // qmllint enable unqualified
     }
 }

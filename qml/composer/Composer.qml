@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Dialogs
 import Parlino
 
@@ -37,6 +36,7 @@ Column {
         width: root.width
         spacing: Theme.spacingS
         Accessible.name: I18n.t("chat.attachments")
+        // qmllint disable unqualified
         Repeater {
             model: composer.attachments
             delegate: PendingAttachmentChip {
@@ -44,6 +44,7 @@ Column {
                 onRemoveRequested: (id) => composer.removeAttachment(id)
             }
         }
+        // qmllint enable unqualified
     }
 
     LinkPreviewCard {
@@ -107,7 +108,7 @@ Column {
     // The command a send will run.
     Rectangle {
         objectName: "commandBar"
-        visible: !!composer.resolvedCommand.id
+        visible: composer.hasCommand
         width: root.width
         implicitHeight: commandColumn.implicitHeight + 2 * Theme.spacingS
         radius: Theme.radiusS
@@ -117,14 +118,14 @@ Column {
             anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter
                       margins: Theme.spacingM }
             PlainText {
-                text: (composer.resolvedCommand.botDisplayName || "") + "  " + (composer.resolvedCommand.syntax || "")
+                text: composer.commandBot + "  " + composer.commandSyntax
                 color: Theme.text
                 font.pixelSize: Theme.fontSmall
                 font.weight: Font.DemiBold
             }
             PlainText {
                 width: parent.width
-                text: composer.resolvedCommand.description || ""
+                text: composer.commandDescription
                 color: Theme.textMuted
                 font.pixelSize: Theme.fontSmall
                 elide: Text.ElideRight

@@ -32,7 +32,8 @@ Rectangle {
             anchors.fill: parent
             visible: chip.isImage
             source: chip.preview
-            sourceSize: Qt.size(80, 80)
+            sourceSize.width: 80
+            sourceSize.height: 80
             asynchronous: true
             fillMode: Image.PreserveAspectCrop
         }

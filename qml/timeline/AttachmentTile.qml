@@ -8,7 +8,7 @@ Rectangle {
     required property var attachment
     required property string messageId
     required property TimelineModel timeline
-    readonly property bool saving: timeline.savingAttachments.indexOf(attachment.id) >= 0
+    readonly property bool saving: !!timeline.savingAttachments[attachment.id]
     property string address: ""
     signal opened()
     signal saveRequested()

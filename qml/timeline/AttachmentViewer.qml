@@ -12,7 +12,7 @@ Popup {
     property var attachment: ({})
     property string address: ""
     property bool fetching: false
-    readonly property bool saving: !!attachment.id && timeline.savingAttachments.indexOf(attachment.id) >= 0
+    readonly property bool saving: !!attachment.id && !!timeline.savingAttachments[attachment.id]
     signal saveRequested(string messageId, var attachment)
 
     function openFor(id: string, item: var) {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Parlino
 
 // The edit mode of one's own message: Enter saves, Escape puts the stored text back.

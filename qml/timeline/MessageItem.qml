@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Parlino
 
 // One message: a header opening a group of one author's messages (else the time in the gutter),
@@ -34,7 +33,7 @@ Item {
     signal imageOpened(var attachment)
     signal saveRequested(var attachment)
 
-    readonly property bool pinBusy: timeline.pinsInFlight.indexOf(id) >= 0
+    readonly property bool pinBusy: !!timeline.pinsInFlight[id]
     readonly property bool hovering: hover.hovered || actionsBar.hovered
 
     objectName: "message_" + id
@@ -75,7 +74,8 @@ Item {
                 anchors.fill: parent
                 visible: status === Image.Ready
                 source: message.showsHeader && message.authorAvatarUrl ? message.authorAvatarUrl : ""
-                sourceSize: Qt.size(80, 80)
+                sourceSize.width: 80
+                sourceSize.height: 80
                 asynchronous: true
                 fillMode: Image.PreserveAspectCrop
             }
@@ -158,6 +158,8 @@ Item {
             }
         }
 
+        // The components below read this file's ids; qmllint cannot follow ids into them.
+        // qmllint disable unqualified
         Loader {
             id: body
             width: column.width
@@ -226,17 +228,18 @@ Item {
             Repeater {
                 model: message.reactions
                 delegate: Rectangle {
+                    id: chip
                     required property var modelData
                     height: 24
                     width: reactionText.implicitWidth + 2 * Theme.spacingS
                     radius: 12
-                    color: modelData.reactedByCurrentUser ? Theme.accentSoft : Theme.surfaceRaised
-                    border.color: modelData.reactedByCurrentUser ? Theme.accent : Theme.border
+                    color: chip.modelData.reactedByCurrentUser ? Theme.accentSoft : Theme.surfaceRaised
+                    border.color: chip.modelData.reactedByCurrentUser ? Theme.accent : Theme.border
                     PlainText {
                         id: reactionText
                         anchors.centerIn: parent
-                        text: (modelData.unicodeEmoji || (":" + (modelData.customEmoji ? modelData.customEmoji.name : "") + ":"))
-                              + " " + modelData.count
+                        text: (chip.modelData.unicodeEmoji || (":" + (chip.modelData.customEmoji ? chip.modelData.customEmoji.name : "") + ":"))
+                              + " " + chip.modelData.count
                         color: Theme.text
                         font.pixelSize: Theme.fontSmall
                     }
@@ -244,6 +247,8 @@ Item {
             }
         }
     }
+
+    // qmllint enable unqualified
 
     // Hover actions.
     Rectangle {

@@ -55,6 +55,8 @@ Item {
         bottomMargin: Theme.spacingM
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
+        // The header and delegates read this file's ids; qmllint cannot follow ids into them.
+        // qmllint disable unqualified
         header: Item {
             width: list.width
             height: root.timeline.hasMore ? 48 : Theme.spacingM
@@ -78,13 +80,14 @@ Item {
             onImageOpened: (attachment) => root.imageOpened(id, attachment)
             onSaveRequested: (attachment) => root.saveRequested(id, attachment)
         }
+        // qmllint enable unqualified
 
         onContentYChanged: root.updatePlace()
         // Rows measured after the first jump to the end push it away; follow them for a moment.
         onContentHeightChanged: if (root.holdEnd && !moving) positionViewAtEnd()
         onMovementStarted: root.holdEnd = false
         onHeightChanged: root.updatePlace()
-        onCountChanged: Qt.callLater(root.updatePlace)
+        onCountChanged: placeTimer.restart()
 
         NumberAnimation {
             id: followAnimation
@@ -104,26 +107,47 @@ Item {
             root.settled = false
             root.holdEnd = true
             holdEndTimer.restart()
-            Qt.callLater(function() {
-                list.positionViewAtEnd()
-                root.settled = true
-                root.updatePlace()
-            })
+            endTimer.restart()
         }
         function onFollowBottom() {
-            Qt.callLater(function() {
-                list.forceLayout()
-                followAnimation.stop()
-                followAnimation.to = list.originY + Math.max(0, list.contentHeight - list.height
-                                                               + list.bottomMargin)
-                followAnimation.start()
-            })
+            followTimer.restart()
         }
         function onHighlightChanged() {
-            Qt.callLater(root.showHighlight)
+            highlightTimer.restart()
         }
     }
 
+    // Each runs once the current changes have been laid out.
+    Timer {
+        id: placeTimer
+        interval: 0
+        onTriggered: root.updatePlace()
+    }
+    Timer {
+        id: endTimer
+        interval: 0
+        onTriggered: {
+            list.positionViewAtEnd()
+            root.settled = true
+            root.updatePlace()
+        }
+    }
+    Timer {
+        id: followTimer
+        interval: 0
+        onTriggered: {
+            list.forceLayout()
+            followAnimation.stop()
+            followAnimation.to = list.originY + Math.max(0, list.contentHeight - list.height
+                                                           + list.bottomMargin)
+            followAnimation.start()
+        }
+    }
+    Timer {
+        id: highlightTimer
+        interval: 0
+        onTriggered: root.showHighlight()
+    }
     Timer {
         id: holdEndTimer
         interval: 600

@@ -14,6 +14,7 @@ Item {
         Row {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 3
+            // qmllint disable unqualified
             Repeater {
                 model: 3
                 delegate: Rectangle {
@@ -31,6 +32,7 @@ Item {
                     }
                 }
             }
+            // qmllint enable unqualified
         }
         PlainText {
             objectName: "typingText"

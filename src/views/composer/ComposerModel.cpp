@@ -169,16 +169,27 @@ QVariantList ComposerModel::commandSuggestions() const
     return list;
 }
 
-QVariantMap ComposerModel::resolvedCommand() const
+std::optional<service::SlashCommand> ComposerModel::resolvedCommand() const
 {
-    const slash::Resolution resolution =
-        slash::resolve(m_value, m_pickedCommandId, serverCommands());
-    if (!resolution.command)
-        return {};
-    return {{QStringLiteral("id"), resolution.command->id},
-            {QStringLiteral("botDisplayName"), resolution.command->botDisplayName},
-            {QStringLiteral("syntax"), slash::syntaxLine(*resolution.command)},
-            {QStringLiteral("description"), resolution.command->description}};
+    return slash::resolve(m_value, m_pickedCommandId, serverCommands()).command;
+}
+
+QString ComposerModel::commandBot() const
+{
+    const auto command = resolvedCommand();
+    return command ? command->botDisplayName : QString();
+}
+
+QString ComposerModel::commandSyntax() const
+{
+    const auto command = resolvedCommand();
+    return command ? slash::syntaxLine(*command) : QString();
+}
+
+QString ComposerModel::commandDescription() const
+{
+    const auto command = resolvedCommand();
+    return command ? command->description : QString();
 }
 
 bool ComposerModel::previewVisible() const

@@ -18,7 +18,7 @@
 
 namespace parlino::views {
 
-class ComposerModel : public ViewModel
+class ComposerModel : public parlino::views::ViewModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -32,7 +32,11 @@ class ComposerModel : public ViewModel
     Q_PROPERTY(QString replySnippet READ replySnippet NOTIFY replyChanged)
     Q_PROPERTY(QVariantList commandSuggestions READ commandSuggestions NOTIFY commandsChanged)
     Q_PROPERTY(int commandHighlight READ commandHighlight NOTIFY commandsChanged)
-    Q_PROPERTY(QVariantMap resolvedCommand READ resolvedCommand NOTIFY commandsChanged)
+    // The command a send would run, when one is resolved.
+    Q_PROPERTY(bool hasCommand READ hasCommand NOTIFY commandsChanged)
+    Q_PROPERTY(QString commandBot READ commandBot NOTIFY commandsChanged)
+    Q_PROPERTY(QString commandSyntax READ commandSyntax NOTIFY commandsChanged)
+    Q_PROPERTY(QString commandDescription READ commandDescription NOTIFY commandsChanged)
     Q_PROPERTY(bool previewVisible READ previewVisible NOTIFY previewChanged)
     Q_PROPERTY(bool previewLoading READ previewLoading NOTIFY previewChanged)
     Q_PROPERTY(QVariantMap preview READ preview NOTIFY previewChanged)
@@ -58,7 +62,11 @@ public:
     QString replySnippet() const;
     QVariantList commandSuggestions() const;
     int commandHighlight() const { return m_commandHighlight; }
-    QVariantMap resolvedCommand() const;
+    std::optional<service::SlashCommand> resolvedCommand() const;
+    bool hasCommand() const { return resolvedCommand().has_value(); }
+    QString commandBot() const;
+    QString commandSyntax() const;
+    QString commandDescription() const;
     bool previewVisible() const;
     bool previewLoading() const { return m_previewLoading; }
     QVariantMap preview() const;

@@ -202,6 +202,14 @@ void TimelineModel::refreshRights()
     emit rightsChanged();
 }
 
+QVariantMap TimelineModel::asKeys(const QSet<QString>& ids)
+{
+    QVariantMap keys;
+    for (const QString& id : ids)
+        keys.insert(id, true);
+    return keys;
+}
+
 bool TimelineModel::loading() const
 {
     return hasContext() && state().messages.isLoading(m_channelId);

@@ -11,11 +11,12 @@
 #include <QSet>
 #include <QString>
 #include <QTimer>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 namespace parlino::views {
 
-class TimelineModel : public ViewModel
+class TimelineModel : public parlino::views::ViewModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -31,9 +32,11 @@ class TimelineModel : public ViewModel
     Q_PROPERTY(bool canAddReactions READ canAddReactions NOTIFY rightsChanged)
     Q_PROPERTY(bool canManageReactions READ canManageReactions NOTIFY rightsChanged)
     Q_PROPERTY(bool serverActive READ serverActive NOTIFY rightsChanged)
-    Q_PROPERTY(QStringList pinsInFlight READ pinsInFlight NOTIFY pinsInFlightChanged)
+    // Message ids (keys) whose pin change is on its way.
+    Q_PROPERTY(QVariantMap pinsInFlight READ pinsInFlight NOTIFY pinsInFlightChanged)
     Q_PROPERTY(QString typingText READ typingText NOTIFY typingChanged)
-    Q_PROPERTY(QStringList savingAttachments READ savingAttachments NOTIFY savingChanged)
+    // Attachment ids (keys) being saved.
+    Q_PROPERTY(QVariantMap savingAttachments READ savingAttachments NOTIFY savingChanged)
 
 public:
     static constexpr int kHighlightMs = 2600;
@@ -56,10 +59,10 @@ public:
     bool canAddReactions() const { return m_canAddReactions; }
     bool canManageReactions() const { return m_canManageReactions; }
     bool serverActive() const;
-    QStringList pinsInFlight() const { return m_pinsInFlight.values(); }
+    QVariantMap pinsInFlight() const { return asKeys(m_pinsInFlight); }
     // Who else is typing here, in the order they started; empty when nobody is.
     QString typingText() const;
-    QStringList savingAttachments() const { return m_saving.values(); }
+    QVariantMap savingAttachments() const { return asKeys(m_saving); }
 
     // The list's place: at the bottom or not, after every scroll and every change of the list.
     Q_INVOKABLE void setAtBottom(bool atBottom);
@@ -107,6 +110,7 @@ protected:
     void retranslate() override { emit typingChanged(); }
 
 private:
+    static QVariantMap asKeys(const QSet<QString>& ids);
     void follow();
     void load();
     void refreshRights();

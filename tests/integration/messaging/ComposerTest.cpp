@@ -126,7 +126,8 @@ TEST_F(ComposerTest, ACommandTwoBotsShareNeedsAPick)
     ASSERT_EQ(replaced.count(), 1);
     EXPECT_EQ(replaced.at(0).at(0).toString(), "/roll 2d6");
     composer->textEdited("/roll 2d6", 6);
-    EXPECT_EQ(composer->resolvedCommand().value("id"), suggestions.at(1).toMap().value("id"));
+    ASSERT_TRUE(composer->resolvedCommand().has_value());
+    EXPECT_EQ(composer->resolvedCommand()->id, suggestions.at(1).toMap().value("id").toString());
     composer->send("/roll 2d6", "/roll 2d6");
     ASSERT_TRUE(waitUntil([&] { return !composer->sending(); }, 10000));
     EXPECT_EQ(countRecorded("POST", "/channels/" + general + "/interactions/commands"), 1);
