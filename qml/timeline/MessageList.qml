@@ -19,8 +19,9 @@ Item {
     // Whether the list has taken its first place in this channel (the bottom, or the jump's
     // target). Until then its top is no reason to load older pages.
     property bool settled: false
-    // While true the list keeps to its end as delegates take their real heights.
-    property bool holdEnd: false
+    // Whether the reader keeps to the newest message: rows that grow later (pictures arriving,
+    // previews) then keep the end in view. Only the reader's own scrolling changes it.
+    property bool stickToEnd: true
 
     function distanceFromBottom() {
         return list.contentHeight - (list.contentY - list.originY) - list.height
@@ -39,6 +40,7 @@ Item {
         if (row < 0)
             return
         list.positionViewAtIndex(row, ListView.Center)
+        root.stickToEnd = false
         root.settled = true
         root.timeline.highlightShown()
     }
@@ -53,7 +55,7 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         bottomMargin: Theme.spacingM
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        ScrollBar.vertical: ScrollBar { id: scrollBar; policy: ScrollBar.AsNeeded }
 
         // The header and delegates read this file's ids; qmllint cannot follow ids into them.
         // qmllint disable unqualified
@@ -82,11 +84,18 @@ Item {
         }
         // qmllint enable unqualified
 
-        onContentYChanged: root.updatePlace()
-        // Rows measured after the first jump to the end push it away; follow them for a moment.
-        onContentHeightChanged: if (root.holdEnd && !moving) positionViewAtEnd()
-        onMovementStarted: root.holdEnd = false
-        onHeightChanged: root.updatePlace()
+        onContentYChanged: {
+            if (movingVertically || scrollBar.pressed)
+                root.stickToEnd = root.distanceFromBottom() < root.bottomThreshold
+            root.updatePlace()
+        }
+        onContentHeightChanged: if (root.stickToEnd && root.settled && !movingVertically) positionViewAtEnd()
+        // The composer growing (files, a reply) must not hide the newest message.
+        onHeightChanged: {
+            if (root.stickToEnd && root.settled)
+                positionViewAtEnd()
+            root.updatePlace()
+        }
         onCountChanged: placeTimer.restart()
 
         NumberAnimation {
@@ -105,8 +114,7 @@ Item {
         }
         function onScrollToEnd() {
             root.settled = false
-            root.holdEnd = true
-            holdEndTimer.restart()
+            root.stickToEnd = true
             endTimer.restart()
         }
         function onFollowBottom() {
@@ -147,11 +155,6 @@ Item {
         id: highlightTimer
         interval: 0
         onTriggered: root.showHighlight()
-    }
-    Timer {
-        id: holdEndTimer
-        interval: 600
-        onTriggered: root.holdEnd = false
     }
 
     // A quiet channel.

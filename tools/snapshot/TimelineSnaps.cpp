@@ -105,7 +105,7 @@ std::unique_ptr<QQuickWindow> timelineWindow(QQmlEngine& engine, AppContext& app
                 if (QObject* viewer =
                         channel ? channel->findChild<QObject*>(QStringLiteral("attachmentViewer"))
                                 : nullptr)
-                    QMetaObject::invokeMethod(viewer, "openFor", Q_ARG(QVariant, message.id),
+                    QMetaObject::invokeMethod(viewer, "openFor", Q_ARG(QString, message.id),
                                               Q_ARG(QVariant, attachment.toJson().toVariantMap()));
                 row = 0;
                 break;
