@@ -1,6 +1,7 @@
 #include "views/mentions/MentionCodec.h"
 
 #include "I18nTestEnvironment.h"
+#include "MentionFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,39 +16,16 @@ const QString kMe = QStringLiteral("2d7e5f80-8c63-4f40-9e83-9c4020af3d33");
 const QString kMods = QStringLiteral("3e6f6091-9d74-4051-8f94-ad5131b04e44");
 const QString kEveryone = QStringLiteral("4f7071a2-ae85-4162-90a5-be6242c15f55");
 
-service::Member member(const QString& id, const QString& username, const QString& displayName,
-                       std::optional<QString> nickname = std::nullopt)
-{
-    service::Member entry;
-    entry.userId = id;
-    entry.username = username;
-    entry.displayName = displayName;
-    entry.nickname = std::move(nickname);
-    entry.mentionsEnabled = true;
-    entry.status = QStringLiteral("online");
-    return entry;
-}
-
-service::Role role(const QString& id, const QString& name, int position,
-                   std::optional<QString> color = std::nullopt)
-{
-    service::Role entry;
-    entry.id = id;
-    entry.name = name;
-    entry.position = position;
-    entry.colorHex = std::move(color);
-    entry.mentionable = true;
-    return entry;
-}
-
 MentionDirectory directory()
 {
-    service::Member ana = member(kAna, "ana", "Ana Yılmaz", QStringLiteral("Ana"));
+    service::Member ana = test::mentionMember(kAna, "ana", "Ana Yılmaz", QStringLiteral("Ana"));
     ana.roleIds = {kMods};
-    service::Role everyone = role(kEveryone, "everyone", 0);
+    service::Role everyone = test::mentionRole(kEveryone, "everyone", 0);
     everyone.isSystemDefault = true;
-    return MentionDirectory({ana, member(kBora, "bora", "Bora"), member(kMe, "me", "Me Myself")},
-                            {role(kMods, "Moderators", 5, QStringLiteral("#E67E22")), everyone});
+    return MentionDirectory(
+        {ana, test::mentionMember(kBora, "bora", "Bora"),
+         test::mentionMember(kMe, "me", "Me Myself")},
+        {test::mentionRole(kMods, "Moderators", 5, QStringLiteral("#E67E22")), everyone});
 }
 
 class MentionCodecTest : public ::testing::Test
@@ -147,8 +125,8 @@ TEST_F(MentionCodecTest, AnEmptyQueryListsRolesOnly)
 {
     QList<service::Role> roles;
     for (int i = 0; i < 10; ++i)
-        roles.append(
-            role(QStringLiteral("%1").arg(i).repeated(36).left(36), QString("R%1").arg(i), i));
+        roles.append(test::mentionRole(QStringLiteral("%1").arg(i).repeated(36).left(36),
+                                       QString("R%1").arg(i), i));
     const MentionSuggestions all = mentionSuggestions(
         "", MentionDirectory(directory().members(), roles), kMe, i18n::Language::En);
     EXPECT_TRUE(all.users.isEmpty());
@@ -163,9 +141,10 @@ TEST_F(MentionCodecTest, AnEmptyQueryListsRolesOnly)
 
 TEST_F(MentionCodecTest, UserSuggestionsMatchAnyNameButNeverTheUserThemselves)
 {
-    MentionDirectory people(
-        {member(kAna, "zed", "Ana"), member(kBora, "ana_b", "Bora"), member(kMe, "anakin", "Me")},
-        {});
+    MentionDirectory people({test::mentionMember(kAna, "zed", "Ana"),
+                             test::mentionMember(kBora, "ana_b", "Bora"),
+                             test::mentionMember(kMe, "anakin", "Me")},
+                            {});
     const MentionSuggestions found = mentionSuggestions("an", people, kMe, i18n::Language::En);
     ASSERT_EQ(found.users.size(), 2);
     EXPECT_EQ(found.users[0].label, "Ana");
@@ -173,7 +152,7 @@ TEST_F(MentionCodecTest, UserSuggestionsMatchAnyNameButNeverTheUserThemselves)
     EXPECT_EQ(found.users[1].label, "Bora");
     EXPECT_EQ(found.flat().first().type, MentionType::User);
 
-    service::Member quiet = member(kBora, "anon", "Anon");
+    service::Member quiet = test::mentionMember(kBora, "anon", "Anon");
     quiet.mentionsEnabled = false;
     EXPECT_TRUE(
         mentionSuggestions("an", MentionDirectory({quiet}, {}), kMe, i18n::Language::En).isEmpty());
@@ -181,7 +160,8 @@ TEST_F(MentionCodecTest, UserSuggestionsMatchAnyNameButNeverTheUserThemselves)
 
 TEST_F(MentionCodecTest, TurkishCaseRulesDecideWhatMatches)
 {
-    MentionDirectory people({member(kAna, "u1", "ılgın"), member(kBora, "u2", "irem")}, {});
+    MentionDirectory people(
+        {test::mentionMember(kAna, "u1", "ılgın"), test::mentionMember(kBora, "u2", "irem")}, {});
     const MentionSuggestions turkish = mentionSuggestions("I", people, kMe, i18n::Language::Tr);
     ASSERT_EQ(turkish.users.size(), 1);
     EXPECT_EQ(turkish.users[0].label, "ılgın");
