@@ -5,7 +5,6 @@
 #include "realtime/HubClient.h"
 #include "service/ErrorMessage.h"
 #include "service/rest/LinkPreviewApi.h"
-#include "service/rest/ServerApi.h"
 #include "state/AppState.h"
 
 #include <QDateTime>
@@ -318,14 +317,6 @@ QCoro::Task<std::optional<service::LinkPreview>> MessageActions::resolveLinkPrev
     if (!self || generation != m_previewGeneration || !answer.ok())
         co_return std::nullopt;
     co_return answer.value();
-}
-
-QCoro::Task<> MessageActions::loadCommands(QString serverId)
-{
-    QPointer<MessageActions> self = this;
-    auto answer = co_await service::serverApi::getCommands(m_scope.api, serverId);
-    if (self && answer.ok())
-        m_scope.state.servers.setCommands(serverId, answer.value());
 }
 
 } // namespace parlino::actions

@@ -73,8 +73,6 @@ public:
     QCoro::Task<std::optional<service::LinkPreview>> resolveLinkPreview(QString url);
     // Makes resolveLinkPreview calls in flight answer nothing.
     void cancelLinkPreview() { ++m_previewGeneration; }
-    // The active server's slash commands, read once per server.
-    QCoro::Task<> loadCommands(QString serverId);
 
 private:
     struct ReadReports

@@ -6,20 +6,14 @@
 #include "service/ErrorMessage.h"
 #include "state/AppState.h"
 #include "views/composer/SlashCommands.h"
+#include "views/mentions/ActiveMentionDirectory.h"
 #include "views/mentions/MentionCodec.h"
 
 #include <QPointer>
-#include <QRegularExpression>
 
 namespace parlino::views {
 
 namespace {
-
-QString oneLine(QString text, qsizetype limit)
-{
-    static const QRegularExpression whitespace(QStringLiteral("\\s+"));
-    return text.replace(whitespace, QStringLiteral(" ")).trimmed().left(limit);
-}
 
 QString refusedFilesText(int count)
 {
@@ -78,11 +72,7 @@ void ComposerModel::contextReady()
         m_pickedCommandId.reset();
         emit textReset(QString());
         textEdited(QString(), 0);
-        if (m_serverId && state().servers.commands(*m_serverId).isEmpty())
-            actions().messages().loadCommands(*m_serverId);
     });
-    if (m_serverId && app.servers.commands(*m_serverId).isEmpty())
-        actions().messages().loadCommands(*m_serverId);
 }
 
 void ComposerModel::setChannelId(const QString& channelId)
@@ -134,12 +124,10 @@ QString ComposerModel::replySnippet() const
         return {};
     if (target->isDeleted)
         return i18n::translate(QStringLiteral("chat.deletedMessage"));
-    const auto serverId = state().servers.activeServerId();
-    const MentionDirectory directory =
-        serverId
-            ? MentionDirectory(state().servers.members(*serverId), state().servers.roles(*serverId))
-            : MentionDirectory();
-    QString text = decodeForEditing(target->content, directory).value.trimmed();
+    const auto directory = ActiveMentionDirectory::of(*context()).directory();
+    QString text =
+        decodeForEditing(target->content, directory ? *directory : emptyMentionDirectory())
+            .value.trimmed();
     if (text.isEmpty()) {
         if (target->attachments.size() == 1)
             text = target->attachments.first().fileName;
@@ -147,7 +135,7 @@ QString ComposerModel::replySnippet() const
             text = i18n::translate(QStringLiteral("chat.replyAttachments"),
                                    {{QStringLiteral("count"), target->attachments.size()}});
     }
-    return oneLine(text, kReplySnippetLength);
+    return snippetLine(text, kReplySnippetLength);
 }
 
 QList<service::SlashCommand> ComposerModel::serverCommands() const

@@ -96,6 +96,18 @@ const service::Role* MentionDirectory::role(const QString& roleId) const
     return it == m_roleIndex.cend() ? nullptr : &m_roles.at(*it);
 }
 
+QString snippetLine(QString text, qsizetype limit)
+{
+    static const QRegularExpression whitespace(QStringLiteral("\\s+"));
+    return text.replace(whitespace, QStringLiteral(" ")).trimmed().left(limit);
+}
+
+const MentionDirectory& emptyMentionDirectory()
+{
+    static const MentionDirectory empty;
+    return empty;
+}
+
 EditableText decodeForEditing(const QString& content, const MentionDirectory& directory)
 {
     EditableText out;

@@ -70,6 +70,10 @@ private:
 };
 
 EditableText decodeForEditing(const QString& content, const MentionDirectory& directory);
+// Text on one line for a preview: whitespace runs become one space, trimmed, cut to `limit`.
+QString snippetLine(QString text, qsizetype limit);
+// What the active server's directory gives when there is none (no active server).
+const MentionDirectory& emptyMentionDirectory();
 QList<MentionSegment> decodeForDisplay(const QString& content, const MentionDirectory& directory);
 // The plain text with each range, in order of start, replaced by its token; ranges that overlap
 // an earlier one or run past the text are left out.

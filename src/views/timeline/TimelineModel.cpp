@@ -4,10 +4,10 @@
 #include "i18n/Dictionary.h"
 #include "state/AppState.h"
 #include "state/permissions/PermissionChecks.h"
+#include "views/mentions/ActiveMentionDirectory.h"
 
 #include <QDateTime>
 #include <QPointer>
-#include <QRegularExpression>
 
 namespace parlino::views {
 
@@ -110,17 +110,16 @@ void TimelineModel::contextReady()
     const auto serverChanged = [this](const QString& serverId) {
         if (state().servers.activeServerId() != serverId)
             return;
-        m_directory.reset();
-        refreshViewer();
         refreshRights();
-        m_messages.refreshUnread();
+        // Presence and profile updates come this way too: the rows change only with the join.
+        if (refreshViewer())
+            m_messages.refreshUnread();
     };
     connect(&servers, &state::ServerStore::channelsChanged, this, serverChanged);
     connect(&servers, &state::ServerStore::membersChanged, this, serverChanged);
     connect(&servers, &state::ServerStore::rolesChanged, this, serverChanged);
     connect(&servers, &state::ServerStore::serversChanged, this, &TimelineModel::refreshRights);
     connect(&servers, &state::ServerStore::activeServerIdChanged, this, [this] {
-        m_directory.reset();
         refreshViewer();
         refreshRights();
         m_messages.refreshUnread();
@@ -322,21 +321,26 @@ void TimelineModel::highlightShown()
     m_highlightTimer.start();
 }
 
-void TimelineModel::refreshViewer()
+bool TimelineModel::refreshViewer()
 {
     const auto& user = state().auth.user();
-    m_messages.setViewer(user ? user->id : QString());
-    m_viewerJoinedAt = {};
+    const QString viewer = user ? user->id : QString();
+    QDateTime joinedAt;
     const state::ServerStore& servers = state().servers;
-    const auto serverId = servers.activeServerId();
-    if (!user || !serverId)
-        return;
-    for (const service::Member& member : servers.members(*serverId)) {
-        if (member.userId == user->id) {
-            m_viewerJoinedAt = parseTime(member.joinedAt);
-            return;
+    if (const auto serverId = servers.activeServerId(); user && serverId) {
+        for (const service::Member& member : servers.members(*serverId)) {
+            if (member.userId == viewer) {
+                joinedAt = parseTime(member.joinedAt);
+                break;
+            }
         }
     }
+    if (joinedAt == m_viewerJoinedAt && viewer == m_viewer)
+        return false;
+    m_viewer = viewer;
+    m_viewerJoinedAt = joinedAt;
+    m_messages.setViewer(viewer);
+    return true;
 }
 
 bool TimelineModel::isUnread(const service::MessageFields& message) const
@@ -448,30 +452,18 @@ void TimelineModel::requestImageAddress(const QString& messageId, const QString&
     }
 }
 
-const MentionDirectory& TimelineModel::directory() const
-{
-    if (!m_directory) {
-        const state::ServerStore& servers = state().servers;
-        const auto serverId = servers.activeServerId();
-        m_directory = serverId
-                          ? MentionDirectory(servers.members(*serverId), servers.roles(*serverId))
-                          : MentionDirectory();
-    }
-    return *m_directory;
-}
-
 QString TimelineModel::replySnippet(const QVariant& replyTo) const
 {
     const QVariantMap reply = replyTo.toMap();
     if (reply.value(QStringLiteral("isDeleted")).toBool())
         return {};
-    static const QRegularExpression whitespace(QStringLiteral("\\s+"));
-    QString text =
-        hasContext()
-            ? decodeForEditing(reply.value(QStringLiteral("content")).toString(), directory()).value
-            : reply.value(QStringLiteral("content")).toString();
-    text = text.replace(whitespace, QStringLiteral(" ")).trimmed();
-    return text.left(kReplySnippetLength);
+    const QString content = reply.value(QStringLiteral("content")).toString();
+    if (!hasContext())
+        return snippetLine(content, kReplySnippetLength);
+    const auto directory = ActiveMentionDirectory::of(*context()).directory();
+    return snippetLine(
+        decodeForEditing(content, directory ? *directory : emptyMentionDirectory()).value,
+        kReplySnippetLength);
 }
 
 QString TimelineModel::sizeText(qint64 bytes)

@@ -114,12 +114,11 @@ private:
     void follow();
     void load();
     void refreshRights();
-    // The reader's id and when they joined the active server.
-    void refreshViewer();
+    // The reader's id and when they joined the active server; true when either changed.
+    bool refreshViewer();
     void reportReadIfAtBottom();
     bool isUnread(const service::MessageFields& message) const;
     void onMessagesChanged(const QString& channelId);
-    const MentionDirectory& directory() const;
 
     MessageListModel m_messages;
     QString m_channelId;
@@ -133,7 +132,7 @@ private:
     QSet<QString> m_pinsInFlight;
     QSet<QString> m_saving;
     QTimer m_highlightTimer;
-    mutable std::optional<MentionDirectory> m_directory;
+    QString m_viewer;
     QDateTime m_viewerJoinedAt;
 };
 
