@@ -170,12 +170,29 @@ TEST_F(UpdateFeedTest, FeedOffersArchivesThatMinisignVerifies)
     ASSERT_TRUE(writeFile(path("downloaded.tar.gz"), tampered));
     EXPECT_NE(minisign({"-V", "-p", "key.pub", "-m", "downloaded.tar.gz"}, m_dir.path()), 0);
 
-    // The control interface hands out the same public key minisign made.
+    // The control interface hands out the key minisign made, as a file minisign reads. Only the
+    // key line is compared: minisign versions differ on zero-padding the id in the comment line.
     const HttpAnswer publicKey = fetch("GET", service.controlUrl("/control/updates/public-key"));
     ASSERT_EQ(publicKey.status, 200);
-    EXPECT_EQ(publicKey.json().value("file").toString().toLatin1(), readFile(path("key.pub")));
+    const QByteArray servedFile = publicKey.json().value("file").toString().toLatin1();
     EXPECT_EQ(QByteArray::fromBase64(publicKey.json().value("base64").toString().toLatin1()),
-              readFile(path("key.pub")));
+              servedFile);
+    const QList<QByteArray> servedLines = servedFile.split('\n');
+    const QList<QByteArray> madeLines = readFile(path("key.pub")).split('\n');
+    ASSERT_GE(servedLines.size(), 2);
+    ASSERT_GE(madeLines.size(), 2);
+    const QByteArray commentStart = "untrusted comment: minisign public key ";
+    ASSERT_TRUE(servedLines[0].startsWith(commentStart));
+    ASSERT_TRUE(madeLines[0].startsWith(commentStart));
+    bool servedIdRead = false;
+    bool madeIdRead = false;
+    EXPECT_EQ(servedLines[0].mid(commentStart.size()).toULongLong(&servedIdRead, 16),
+              madeLines[0].mid(commentStart.size()).toULongLong(&madeIdRead, 16));
+    EXPECT_TRUE(servedIdRead && madeIdRead);
+    EXPECT_EQ(servedLines[1], madeLines[1]);
+    ASSERT_TRUE(writeFile(path("served.pub"), servedFile));
+    ASSERT_TRUE(writeFile(path("downloaded.tar.gz"), archiveBytes));
+    EXPECT_EQ(minisign({"-V", "-p", "served.pub", "-m", "downloaded.tar.gz"}, m_dir.path()), 0);
 }
 
 TEST_F(UpdateFeedTest, ControlPublishesReleasesAndRefusesUnsafeNames)
