@@ -112,6 +112,11 @@ int main(int argc, char* argv[])
         }
     }
 
+    // Listening first: the demo data holds addresses on the service's own origin.
+    if (!service.listen(quint16(port))) {
+        err << "[localservice] cannot listen on 127.0.0.1:" << port << "\n";
+        return 1;
+    }
     bool loaded = false;
     if (!options.stateFile.isEmpty() && QFile::exists(options.stateFile)) {
         QString error;
@@ -123,11 +128,6 @@ int main(int argc, char* argv[])
     }
     if (!loaded)
         service.seed(seed);
-
-    if (!service.listen(quint16(port))) {
-        err << "[localservice] cannot listen on 127.0.0.1:" << port << "\n";
-        return 1;
-    }
     if (parser.isSet("tls-port")) {
         QString error;
         if (!service.listenTls(quint16(tlsPort), &error)) {

@@ -135,8 +135,8 @@ Reply sendMessage(Core& core, const Request& r)
                 return *e;
         }
     }
-    const QJsonObject row = conversations::post(core, id, r.userId, content,
-                                                messages::linkPreviewFrom(r.body, content));
+    const QJsonObject row = conversations::post(
+        core, id, r.userId, content, messages::linkPreviewFrom(r.body, content, core.origin()));
     return Reply::json(core.messageJson(row, r.userId), 201);
 }
 } // namespace

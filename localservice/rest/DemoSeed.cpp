@@ -35,25 +35,34 @@ QByteArray pngChunk(const QByteArray& type, const QByteArray& data)
     return chunk;
 }
 
-// A small landscape, drawn here so the demo has a picture to show without a file beside it.
-QByteArray demoPicture()
+struct Scenery
 {
-    const int width = 320;
-    const int height = 192;
+    int width;
+    int height;
+    int sunX; // where the sun stands; the sky darkens towards it for an evening scene
+    bool evening;
+};
+
+// A small landscape, drawn here so the demo has pictures to show without files beside it.
+QByteArray demoPicture(const Scenery& scene = {320, 192, 220, false})
+{
+    const int width = scene.width;
+    const int height = scene.height;
     QByteArray rows;
     rows.reserve((width * 3 + 1) * height);
     for (int y = 0; y < height; ++y) {
         rows.append('\0');
         for (int x = 0; x < width; ++x) {
-            int r = 20 + 30 * x / width;
-            int g = 120 + 100 * y / height;
-            int b = 180 - 60 * x / width;
-            if ((x - 220) * (x - 220) + (y - 70) * (y - 70) < 36 * 36) {
+            int r = scene.evening ? 120 + 100 * y / height : 20 + 30 * x / width;
+            int g = scene.evening ? 60 + 50 * y / height : 120 + 100 * y / height;
+            int b = scene.evening ? 140 - 40 * y / height : 180 - 60 * x / width;
+            const int sunY = height * 70 / 192;
+            if ((x - scene.sunX) * (x - scene.sunX) + (y - sunY) * (y - sunY) < 36 * 36) {
                 r = 245;
                 g = 183;
                 b = 72;
             }
-            if (y > 140 - 20 * ((x / 60) % 2)) {
+            if (y > height * 140 / 192 - 20 * ((x / 60) % 2)) {
                 r = 20;
                 g = 90 + 40 * x / width;
                 b = 80;
@@ -202,6 +211,20 @@ public:
                            {"contentType", contentType}};
     }
 
+    // An object anyone may read at its public address, as avatars and preview images are.
+    void publicObject(const QString& key, const QByteArray& data, const QString& contentType)
+    {
+        m_store.uploads.insert(key, QJsonObject{{"purpose", "preview"},
+                                                {"size", double(data.size())},
+                                                {"contentType", contentType},
+                                                {"stored", true},
+                                                {"claimed", true},
+                                                {"seq", double(m_store.nextSeq())}});
+        m_store.objects.insert(key, QJsonObject{{"data", QString::fromLatin1(data.toBase64())},
+                                                {"contentType", contentType},
+                                                {"seq", double(m_store.nextSeq())}});
+    }
+
     void friends(const QString& a, const QString& b, const QString& status)
     {
         const QString id = m_store.newId();
@@ -287,12 +310,12 @@ DemoAccount seedDemo(Core& core)
     const auto welcome =
         messages::post(core, general, ada, "Welcome to the lounge, <@" + demo + ">! Try /roll.");
     seed.react(welcome.value("id").toString(), "👋", {linus, grace});
-    const auto question = messages::post(
-        core, general, linus, "Has anyone read https://example.com/ yet?", {}, {},
-        QJsonObject{{"url", "https://example.com/"},
-                    {"siteName", "Example"},
-                    {"title", "Example Domain"},
-                    {"description", "This domain is for use in illustrative examples."}});
+    // The blog post's preview image is served by this service, so the card shows a picture.
+    seed.publicObject("preview/welcome.png", demoPicture({480, 252, 240, true}), "image/png");
+    const QString blogQuestion = "Has anyone read https://parlino.invalid/blog/welcome yet?";
+    const auto question =
+        messages::post(core, general, linus, blogQuestion, {}, {},
+                       messages::linkPreviewFrom({}, blogQuestion, core.origin()));
     const auto answer =
         messages::post(core, general, demo, "Not yet, will do.", question.value("id").toString());
     core.store.messages[answer.value("id").toString()].insert("editedAt", core.clock.nowIso());

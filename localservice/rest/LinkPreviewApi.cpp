@@ -8,7 +8,8 @@
 namespace ls {
 
 namespace {
-// The service never fetches from outside; previews come from this fixed table.
+// The service never fetches from outside; previews come from this fixed table. An image address
+// starting with '/' is one of the service's own objects, read against its origin.
 const QHash<QString, QJsonObject>& previews()
 {
     static const QHash<QString, QJsonObject> table{
@@ -23,7 +24,7 @@ const QHash<QString, QJsonObject>& previews()
                      {"siteName", "Parlino"},
                      {"title", "Welcome to Parlino"},
                      {"description", "Servers, channels and voice for your friends."},
-                     {"imageUrl", "https://parlino.invalid/blog/welcome.png"}}},
+                     {"imageUrl", "/storage/public?key=preview%2Fwelcome.png"}}},
         {"https://news.example.org/launch",
          QJsonObject{{"url", "https://news.example.org/launch"},
                      {"siteName", "Example News"},
@@ -41,17 +42,21 @@ QString normalised(const QString& url)
     return parsed.toString(QUrl::NormalizePathSegments);
 }
 
-std::optional<QJsonObject> lookup(const QString& url)
+std::optional<QJsonObject> lookup(const QString& url, const QString& origin)
 {
     auto it = previews().constFind(normalised(url));
     if (it == previews().cend())
         return std::nullopt;
-    return it.value();
+    QJsonObject preview = it.value();
+    const QString image = preview.value("imageUrl").toString();
+    if (image.startsWith('/'))
+        preview.insert("imageUrl", origin + image);
+    return preview;
 }
 } // namespace
 
 namespace messages {
-QJsonValue linkPreviewFrom(const QJsonObject& body, const QString& content)
+QJsonValue linkPreviewFrom(const QJsonObject& body, const QString& content, const QString& origin)
 {
     if (body.value("suppressLinkPreview").toBool())
         return QJsonValue();
@@ -70,14 +75,14 @@ QJsonValue linkPreviewFrom(const QJsonObject& body, const QString& content)
     const auto match = kLink.match(content);
     if (!match.hasMatch())
         return QJsonValue();
-    const auto preview = lookup(match.captured(0));
+    const auto preview = lookup(match.captured(0), origin);
     return preview ? QJsonValue(*preview) : QJsonValue();
 }
 } // namespace messages
 
-void registerLinkPreviewRoutes(Router& api, Core&)
+void registerLinkPreviewRoutes(Router& api, Core& core)
 {
-    api.add("POST", "/link-previews/resolve", [](Request& r) {
+    api.add("POST", "/link-previews/resolve", [&core](Request& r) {
         BodyReader in(r.body);
         const QString url = in.text("url", 2048);
         if (in.failed())
@@ -85,7 +90,7 @@ void registerLinkPreviewRoutes(Router& api, Core&)
         const QUrl parsed(url);
         if (!parsed.isValid() || (parsed.scheme() != "http" && parsed.scheme() != "https"))
             return errors::badField("url", "must be an http or https address");
-        const auto preview = lookup(url);
+        const auto preview = lookup(url, core.origin());
         if (!preview)
             return errors::notFound("link_previews.not_found", "No preview for this address.");
         return Reply::json(*preview);

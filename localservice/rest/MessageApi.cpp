@@ -109,7 +109,7 @@ Reply send(Core& core, Request& r)
     }
     const QJsonObject row =
         messages::post(core, channelId, r.userId, content, replyTo.value_or(QString()), stored,
-                       messages::linkPreviewFrom(r.body, content));
+                       messages::linkPreviewFrom(r.body, content, core.origin()));
     return Reply::json(core.messageJson(row, r.userId), 201);
 }
 
@@ -132,7 +132,7 @@ Reply edit(Core& core, Request& r)
         return *e;
     row.insert("content", content);
     row.insert("editedAt", core.clock.nowIso());
-    const QJsonValue preview = messages::linkPreviewFrom(r.body, content);
+    const QJsonValue preview = messages::linkPreviewFrom(r.body, content, core.origin());
     if (preview.isObject())
         row.insert("linkPreview", preview);
     else

@@ -69,7 +69,7 @@ namespace ls::messages {
 Reply page(const Core& core, const Request& request, const QString& field, const QString& roomId);
 // Content limit shared by channels and conversations; the error answer or nothing.
 std::optional<Reply> checkContent(const QString& content, bool hasAttachments);
-QJsonValue linkPreviewFrom(const QJsonObject& body, const QString& content);
+QJsonValue linkPreviewFrom(const QJsonObject& body, const QString& content, const QString& origin);
 // Files a report of a channel or conversation message by the requesting user.
 Reply report(Core& core, const QJsonObject& message, const Request& request);
 } // namespace ls::messages

@@ -80,7 +80,26 @@ std::unique_ptr<QQuickWindow> timelineWindow(QQmlEngine& engine, AppContext& app
     }
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
 
-    if (scene == Scene::Mentions) {
+    if (scene == Scene::Timeline) {
+        // From the last message read, so the reactions and the preview card are in view above the
+        // newest ones.
+        const QString channelId = model->stageChannel().id;
+        const state::MessageStore& messages = app.state().messages;
+        for (qsizetype row = messages.messageCount(channelId) - 1; row > 0; --row) {
+            if (messages.messageAt(channelId, row).content.startsWith(u"Welcome to the lounge")) {
+                // Once the list has taken its first place, the reader leaves the bottom:
+                // pictures arriving must not pull it back.
+                QQuickItem* view = list->parentItem();
+                pumpUntil([view] { return view && view->property("settled").toBool(); }, 5000);
+                if (view)
+                    view->setProperty("stickToEnd", false);
+                constexpr int kListViewBeginning = 0;
+                QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, int(row - 1)),
+                                          Q_ARG(int, kListViewBeginning));
+                break;
+            }
+        }
+    } else if (scene == Scene::Mentions) {
         QQuickItem* area = findItem(findItem(root, "composerInput"), "mentionTextArea");
         if (area) {
             area->forceActiveFocus();
@@ -129,7 +148,7 @@ void registerTimelineSnaps(SnapRegistry& registry)
     } scenes[] = {
         {"timeline",
          "#general's timeline: groups, a reply, a picture and a file, reactions, a "
-         "preview card, a pinned and an edited message, the unread marker",
+         "preview card with its picture, a pinned and an edited message",
          Scene::Timeline},
         {"composer-mentions", "the composer with mention suggestions open", Scene::Mentions},
         {"composer-attachments", "the composer with a picture and a file waiting to go",

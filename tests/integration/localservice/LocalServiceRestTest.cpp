@@ -480,6 +480,41 @@ TEST_F(LocalServiceRestTest, MessagePagesWalkBackwardsWithTheCursor)
               (QStringList{"Debugging is like being a detective.", "m0", "m1", "m2", "m3", "m4"}));
 }
 
+TEST_F(LocalServiceRestTest, TheDemoBlogPreviewShowsAPictureTheServiceServes)
+{
+    const QString general = channelId("Parlino Lounge", "general");
+    const QString grace = token("grace");
+    QJsonObject preview;
+    QString before;
+    do {
+        const QJsonObject page = client
+                                     ->get("/api/channels/" + general + "/messages?limit=100" +
+                                               (before.isEmpty() ? "" : "&before=" + before),
+                                           grace)
+                                     .object();
+        for (const QJsonValue& m : page.value("messages").toArray()) {
+            if (m.toObject().value("content").toString().contains("blog/welcome"))
+                preview = m.toObject().value("linkPreview").toObject();
+        }
+        before = page.value("hasMore").toBool() ? page.value("oldestId").toString() : QString();
+    } while (preview.isEmpty() && !before.isEmpty());
+    ASSERT_FALSE(preview.isEmpty());
+
+    const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(service->port());
+    const QUrl image(preview.value("imageUrl").toString());
+    EXPECT_EQ(image.adjusted(QUrl::RemovePath | QUrl::RemoveQuery).toString(), origin);
+    // Resolving the same address answers the same picture.
+    const HttpResult resolved = client->json("POST", "/api/link-previews/resolve",
+                                             {{"url", preview.value("url").toString()}}, grace);
+    ASSERT_EQ(resolved.status, 200);
+    EXPECT_EQ(resolved.object().value("imageUrl").toString(), image.toString());
+
+    // Public, so no token; a PNG.
+    const HttpResult picture = client->get(image.path() + '?' + image.query(QUrl::FullyEncoded));
+    ASSERT_EQ(picture.status, 200);
+    EXPECT_TRUE(picture.raw.startsWith("\x89PNG\r\n\x1a\n"));
+}
+
 TEST_F(LocalServiceRestTest, DemoBotAnswersItsCommand)
 {
     const QString lounge = serverId("Parlino Lounge");
