@@ -243,7 +243,8 @@ TEST_F(TimelineTest, ReplyTargetsAndSnippets)
     const int row = rowOf(*timeline, "Not yet, will do.");
     const QVariant replyTo =
         timeline->messages()->data(timeline->messages()->index(row), MessageListModel::ReplyToRole);
-    EXPECT_EQ(timeline->replySnippet(replyTo), "Has anyone read https://parlino.invalid/blog/welcome yet?");
+    EXPECT_EQ(timeline->replySnippet(replyTo),
+              "Has anyone read https://parlino.invalid/blog/welcome yet?");
 
     timeline->reply(idAt(*timeline->messages(), row));
     ASSERT_TRUE(state().messages.replyTarget(general).has_value());
