@@ -28,6 +28,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QUuid>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -148,7 +149,8 @@ protected:
             body.insert("replyToMessageId", replyTo);
         const auto answer =
             m_service->service("POST", "/api/channels/" + channelId + "/messages", body, bearer);
-        EXPECT_EQ(answer.status, 201) << answer.json.toObject().value("code").toString().toStdString();
+        EXPECT_EQ(answer.status, 201)
+            << answer.json.toObject().value("code").toString().toStdString();
         return answer.json.toObject();
     }
 
@@ -308,7 +310,8 @@ protected:
     int olderPagesRequested()
     {
         int count = 0;
-        for (const QJsonValue& entry : m_service->control("GET", "/control/requests").json.toArray()) {
+        for (const QJsonValue& entry :
+             m_service->control("GET", "/control/requests").json.toArray()) {
             const QJsonObject request = entry.toObject();
             if (request.value("method").toString() == "GET" &&
                 request.value("path").toString() == "/api/channels/" + m_general + "/messages" &&
@@ -341,11 +344,12 @@ TEST_F(TimelineViewTest, ScrollingNearTheTopLoadsOneOlderPageAndKeepsTheReadersP
     ASSERT_TRUE(timeline()->hasMore());
     ASSERT_LT(m_service->control("DELETE", "/control/requests").status, 300);
     // The page takes a while, so the place can be read before it lands.
-    ASSERT_LT(m_service->control("POST", "/control/inject",
-                                 QJsonObject{{"path", "/api/channels/" + m_general + "/messages"},
-                                             {"method", "GET"},
-                                             {"delayMs", 2500},
-                                             {"times", 1}})
+    ASSERT_LT(m_service
+                  ->control("POST", "/control/inject",
+                            QJsonObject{{"path", "/api/channels/" + m_general + "/messages"},
+                                        {"method", "GET"},
+                                        {"delayMs", 2500},
+                                        {"times", 1}})
                   .status,
               300);
 
@@ -394,6 +398,20 @@ TEST_F(TimelineViewTest, ScrollingNearTheTopLoadsOneOlderPageAndKeepsTheReadersP
     ASSERT_TRUE(anchor && shown(anchor));
     EXPECT_NEAR(sceneY(anchor), anchorY, 2);
     EXPECT_GT(distanceFromTop(), 100);
+
+    // The wheel is the reader's too: turned up to the top, it brings the next page.
+    const QPointF over = list()->mapToScene(QPointF(list()->width() * 0.4, list()->height() / 2));
+    for (int turns = 0; timeline()->messages()->rowCount() == 100; ++turns) {
+        ASSERT_LT(turns, 300) << "the wheel never reached the top";
+        QWheelEvent wheel(over, over, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(m_window.get(), &wheel);
+        QTest::qWait(30);
+    }
+    ASSERT_TRUE(waitUntil(
+        [&] { return !timeline()->loading() && timeline()->messages()->rowCount() == 150; },
+        10000));
+    EXPECT_EQ(olderPagesRequested(), 2);
 }
 
 TEST_F(TimelineViewTest, TheLargestMessageTheHubCarriesAndAnEndlessWordStayInsideTheList)
@@ -455,8 +473,8 @@ TEST_F(TimelineViewTest, TheLargestMessageTheHubCarriesAndAnEndlessWordStayInsid
         EXPECT_LE(message->width(), list()->width()) << c.what;
         EXPECT_LE(message->childrenRect().right(), list()->width()) << c.what;
         EXPECT_LE(plain->property("paintedWidth").toReal(), plain->width() + 0.5) << c.what;
-        const QRectF inList = plain->mapRectToItem(
-            list(), QRectF(0, 0, plain->property("paintedWidth").toReal(), 1));
+        const QRectF inList =
+            plain->mapRectToItem(list(), QRectF(0, 0, plain->property("paintedWidth").toReal(), 1));
         EXPECT_GE(inList.left(), 0) << c.what;
         EXPECT_LE(inList.right(), list()->width()) << c.what;
         EXPECT_EQ(list()->property("contentX").toReal(), list()->property("originX").toReal())
@@ -479,10 +497,10 @@ TEST_F(TimelineViewTest, MarkupInNamesAndTextIsShownAsWrittenAndLoadsNothing)
     });
     const QString markup = QStringLiteral("<b>x</b><img src=\"http://127.0.0.1:%1/x.png\">")
                                .arg(pictureHost.serverPort());
-    ASSERT_EQ(m_service
-                  ->service("PATCH", "/api/users/me", QJsonObject{{"displayName", markup}}, m_ada)
-                  .status,
-              200);
+    ASSERT_EQ(
+        m_service->service("PATCH", "/api/users/me", QJsonObject{{"displayName", markup}}, m_ada)
+            .status,
+        200);
     openPage();
 
     const QString id = post(m_ada, m_general, markup).value("id").toString();
@@ -530,7 +548,8 @@ TEST_F(TimelineViewTest, ANotificationJumpsToItsMessageAndAGoneMessageShowsTheNe
     // The mentions sink below the newest page.
     QString newest;
     for (int i = 1; i <= 60; ++i)
-        newest = post(m_ada, m_general, QStringLiteral("Later talk %1").arg(i)).value("id").toString();
+        newest =
+            post(m_ada, m_general, QStringLiteral("Later talk %1").arg(i)).value("id").toString();
     // The second message goes away for good; its notification stays.
     QJsonObject state = m_service->control("GET", "/control/state").json.toObject();
     QJsonObject messages = state.value("messages").toObject();
