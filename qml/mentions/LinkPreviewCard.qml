@@ -18,6 +18,12 @@ Item {
     implicitWidth: 440
     implicitHeight: visible ? body.implicitHeight : 0
 
+    // Its text column sizes itself only when the window next lays out; a list placing the card
+    // needs the height now.
+    function settleHeight() {
+        content.ensurePolished()
+    }
+
     LinkPreviewModel {
         id: card
         preview: root.preview

@@ -14,7 +14,10 @@ Rectangle {
     signal saveRequested()
 
     objectName: "attachment_" + attachment.id
-    implicitHeight: attachment.isImage ? picture.height + caption.height + Theme.spacingS * 2
+    // From the caption's texts rather than its row, whose size waits for the next layout.
+    readonly property real captionHeight: Math.max(captionName.implicitHeight,
+                                                   captionSize.implicitHeight)
+    implicitHeight: attachment.isImage ? picture.height + captionHeight + Theme.spacingS * 2
                                        : 56
     radius: Theme.radiusM
     color: Theme.surfaceSunken
@@ -38,7 +41,7 @@ Rectangle {
         id: pictureButton
         visible: tile.attachment.isImage
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        height: visible ? picture.height + caption.height + Theme.spacingS * 2 : 0
+        height: visible ? picture.height + tile.captionHeight + Theme.spacingS * 2 : 0
         Accessible.name: I18n.t("chat.imagePreviewButtonAria", {fileName: tile.attachment.fileName})
         onClicked: tile.opened()
         Image {
@@ -64,6 +67,7 @@ Rectangle {
                       topMargin: Theme.spacingS }
             spacing: Theme.spacingS
             PlainText {
+                id: captionName
                 text: tile.attachment.fileName
                 color: Theme.text
                 font.pixelSize: Theme.fontSmall
@@ -71,6 +75,7 @@ Rectangle {
                 elide: Text.ElideMiddle
             }
             PlainText {
+                id: captionSize
                 text: tile.timeline.sizeText(tile.attachment.sizeBytes)
                 color: Theme.textFaint
                 font.pixelSize: Theme.fontSmall

@@ -40,6 +40,24 @@ Item {
     width: ListView.view ? ListView.view.width : implicitWidth
     implicitHeight: column.implicitHeight + (showsHeader ? Theme.spacingM : 2) + 2
 
+    // Positioners size themselves only when the window next lays out, but the list places a row
+    // by the height it has when it is made (or given another message): a row above the reader
+    // that grew afterwards would push everything they read down. So the row takes its full
+    // height at once, inner positioners first.
+    function settleHeight() {
+        headerRow.ensurePolished()
+        replyRow.ensurePolished()
+        const text = body.item as Item
+        if (text)
+            text.ensurePolished()
+        linkCard.settleHeight()
+        attachmentList.ensurePolished()
+        reactionFlow.ensurePolished()
+        column.ensurePolished()
+    }
+    Component.onCompleted: settleHeight()
+    ListView.onReused: settleHeight()
+
     HoverHandler { id: hover }
 
     Rectangle {
@@ -106,6 +124,7 @@ Item {
         spacing: 4
 
         Row {
+            id: headerRow
             visible: message.showsHeader
             spacing: Theme.spacingS
             PlainText {
@@ -138,6 +157,7 @@ Item {
                       anchors.verticalCenter: parent.verticalCenter }
             PlainText {
                 id: replyAuthor
+                objectName: "replyAuthor"
                 anchors.verticalCenter: parent.verticalCenter
                 text: message.replyTo ? message.replyTo.authorDisplayName : ""
                 color: Theme.textMuted
@@ -182,6 +202,7 @@ Item {
         }
 
         LinkPreviewCard {
+            id: linkCard
             visible: !!message.linkPreview && !message.editing
             width: Math.min(column.width, 440)
             preview: message.linkPreview
@@ -202,6 +223,7 @@ Item {
 
         // Attachments: pictures open the viewer, other files are saved.
         Column {
+            id: attachmentList
             visible: message.attachments.length > 0
             width: column.width
             spacing: Theme.spacingS
@@ -222,6 +244,7 @@ Item {
 
         // Reactions stay read-only here; adding them comes with the reaction picker.
         Flow {
+            id: reactionFlow
             visible: !message.isDeleted && message.reactions.length > 0
             width: column.width
             spacing: Theme.spacingXs

@@ -22,23 +22,87 @@ Item {
     // Whether the reader keeps to the newest message: rows that grow later (pictures arriving,
     // previews) then keep the end in view. Only the reader's own scrolling changes it.
     property bool stickToEnd: true
+    // While an older page is on its way: the message the reader looks at, its row and how far
+    // below the top of the view it sits, so the page can land above it unseen. Once it landed
+    // the list holds that message in place (`holdingAnchor`) while the rows above take their
+    // sizes, until the reader scrolls again.
+    property string anchorId: ""
+    property int anchorRow: -1
+    property real anchorOffset: 0
+    property bool holdingAnchor: false
 
     function distanceFromBottom() {
         return list.contentHeight - (list.contentY - list.originY) - list.height
     }
-    function updatePlace() {
+    // Only the reader's own scrolling (`byReader`) loads older pages near the top: a list the
+    // view has just filled or placed (at its end, at a jump's target) is not a reader asking
+    // for more, and its rows may not have their final heights yet.
+    function updatePlace(byReader: bool) {
         if (!root.settled)
             return
         const atBottom = list.count === 0 || root.distanceFromBottom() < root.bottomThreshold
         root.timeline.setAtBottom(atBottom)
-        if (list.count > 0 && list.contentY - list.originY < root.loadOlderThreshold
-                && root.timeline.hasMore && !root.timeline.loading)
-            root.timeline.loadOlder()
+        if (byReader && list.count > 0 && list.contentY - list.originY < root.loadOlderThreshold)
+            root.loadOlder()
+    }
+    function loadOlder() {
+        if (!root.timeline.hasMore || root.timeline.loading)
+            return
+        root.rememberAnchor()
+        root.timeline.loadOlder()
+    }
+    function rememberAnchor() {
+        root.anchorId = ""
+        // The first message whose top is in view; the header may fill the top of the view.
+        for (let y = list.contentY; y < list.contentY + list.height; y += 4) {
+            const row = list.indexAt(list.width / 2, y)
+            const item = row >= 0 ? list.itemAtIndex(row) as MessageItem : null
+            if (item && item.y >= list.contentY) {
+                root.anchorId = item.id
+                root.anchorRow = row
+                root.anchorOffset = item.y - list.contentY
+                return
+            }
+        }
+    }
+    // The older page has landed: when it added rows above, put the reader's message back where
+    // it was on screen and keep it there.
+    function restoreAnchor() {
+        if (root.anchorId.length === 0)
+            return
+        const row = root.timeline.messages.rowOfMessage(root.anchorId)
+        if (row < 0 || row === root.anchorRow) {
+            root.anchorId = ""
+            return
+        }
+        root.holdingAnchor = true
+        root.stickToEnd = false
+        list.forceLayout()
+        root.placeAnchor()
+    }
+    function placeAnchor() {
+        const row = root.timeline.messages.rowOfMessage(root.anchorId)
+        if (row < 0) {
+            root.releaseAnchor()
+            return
+        }
+        let item = list.itemAtIndex(row)
+        if (!item) {
+            list.positionViewAtIndex(row, ListView.Beginning)
+            item = list.itemAtIndex(row)
+        }
+        if (item)
+            list.contentY = item.y - root.anchorOffset
+    }
+    function releaseAnchor() {
+        root.holdingAnchor = false
+        root.anchorId = ""
     }
     function showHighlight() {
         const row = root.timeline.highlightedRow
         if (row < 0)
             return
+        root.releaseAnchor()
         list.positionViewAtIndex(row, ListView.Center)
         root.stickToEnd = false
         root.settled = true
@@ -55,7 +119,11 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         bottomMargin: Theme.spacingM
-        ScrollBar.vertical: ScrollBar { id: scrollBar; policy: ScrollBar.AsNeeded }
+        ScrollBar.vertical: ScrollBar {
+            id: scrollBar
+            policy: ScrollBar.AsNeeded
+            onPressedChanged: if (pressed) root.releaseAnchor()
+        }
 
         // The header and delegates read this file's ids; qmllint cannot follow ids into them.
         // qmllint disable unqualified
@@ -70,7 +138,7 @@ Item {
                 objectName: "loadMoreButton"
                 text: root.timeline.loading ? I18n.t("common.loading") : I18n.t("common.loadMore")
                 enabled: !root.timeline.loading
-                onClicked: root.timeline.loadOlder()
+                onClicked: root.loadOlder()
             }
         }
 
@@ -85,16 +153,26 @@ Item {
         // qmllint enable unqualified
 
         onContentYChanged: {
-            if (movingVertically || scrollBar.pressed)
+            const byReader = movingVertically || scrollBar.pressed
+            if (byReader)
                 root.stickToEnd = root.distanceFromBottom() < root.bottomThreshold
-            root.updatePlace()
+            root.updatePlace(byReader)
         }
-        onContentHeightChanged: if (root.stickToEnd && root.settled && !movingVertically) positionViewAtEnd()
+        onContentHeightChanged: {
+            if (root.holdingAnchor && !movingVertically)
+                root.placeAnchor()
+            else if (root.stickToEnd && root.settled && !movingVertically)
+                positionViewAtEnd()
+        }
+        onOriginYChanged: if (root.holdingAnchor && !movingVertically) root.placeAnchor()
+        onMovementStarted: root.releaseAnchor()
         // The composer growing (files, a reply) must not hide the newest message.
         onHeightChanged: {
-            if (root.stickToEnd && root.settled)
+            if (root.holdingAnchor)
+                root.placeAnchor()
+            else if (root.stickToEnd && root.settled)
                 positionViewAtEnd()
-            root.updatePlace()
+            root.updatePlace(false)
         }
         onCountChanged: placeTimer.restart()
 
@@ -111,8 +189,14 @@ Item {
         target: root.timeline
         function onChannelChanged() {
             root.settled = false
+            root.releaseAnchor()
+        }
+        function onLoadingChanged() {
+            if (!root.timeline.loading)
+                root.restoreAnchor()
         }
         function onScrollToEnd() {
+            root.releaseAnchor()
             root.settled = false
             root.stickToEnd = true
             endTimer.restart()
@@ -129,7 +213,7 @@ Item {
     Timer {
         id: placeTimer
         interval: 0
-        onTriggered: root.updatePlace()
+        onTriggered: root.updatePlace(false)
     }
     Timer {
         id: endTimer
@@ -137,7 +221,7 @@ Item {
         onTriggered: {
             list.positionViewAtEnd()
             root.settled = true
-            root.updatePlace()
+            root.updatePlace(false)
         }
     }
     Timer {

@@ -70,6 +70,13 @@ void TimelineModel::contextReady()
             return;
         emit loadingChanged();
         emit emptyChanged();
+        // A jump that found no message showed the newest page instead: the reader starts at
+        // its end, as on any entry without a jump.
+        if (m_jumpLoad && !loading()) {
+            m_jumpLoad = false;
+            if (!state().messages.highlightedMessageId())
+                emit scrollToEnd();
+        }
         reportReadIfAtBottom();
     });
     connect(&store, &state::MessageSource::pagingChanged, this, [this](const QString& id) {
@@ -174,6 +181,8 @@ void TimelineModel::follow()
 
 void TimelineModel::load()
 {
+    const auto target = state().messages.pendingJumpTarget();
+    m_jumpLoad = target && target->channelId == m_channelId;
     actions().messages().loadChannel(m_channelId);
 }
 

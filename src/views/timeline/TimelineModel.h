@@ -126,6 +126,8 @@ private:
     bool m_atBottom = true;
     bool m_wasEmpty = true;
     bool m_followOnInsert = false;
+    // The load under way started from a jump target.
+    bool m_jumpLoad = false;
     bool m_canManageMessages = false;
     bool m_canAddReactions = false;
     bool m_canManageReactions = false;

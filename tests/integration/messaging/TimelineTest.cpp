@@ -157,11 +157,14 @@ TEST_F(TimelineTest, AFailedJumpShowsTheNewestPageWithoutAHighlight)
     const QString newest = idAt(*timeline->messages(), timeline->messages()->rowCount() - 1);
     inject(
         {{"path", "/api/channels/" + general + "/messages/*"}, {"method", "GET"}, {"status", 500}});
+    QSignalSpy toEnd(timeline.get(), &TimelineModel::scrollToEnd);
     state().messages.queueJumpTarget(
         {*state().servers.activeServerId(), general, "missing", state::JumpSource::Notification});
     ASSERT_TRUE(waitUntil(
         [&] { return !state().messages.pendingJumpTarget() && !timeline->loading(); }, 10000));
     EXPECT_TRUE(timeline->highlightedId().isEmpty());
+    // The reader is taken to the end of that page.
+    EXPECT_EQ(toEnd.count(), 1);
     EXPECT_EQ(idAt(*timeline->messages(), timeline->messages()->rowCount() - 1), newest);
 }
 
