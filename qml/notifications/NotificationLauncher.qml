@@ -7,8 +7,6 @@ import Parlino
 Item {
     id: launcher
     objectName: "notificationLauncher"
-    // Runs the open-notification operation; without it entries are only marked read.
-    property WorkspaceModel workspace
     // Hides the word beside the bell where the rail is narrow.
     property bool showTitle: true
     readonly property alias center: centerModel

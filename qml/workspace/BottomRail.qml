@@ -24,7 +24,6 @@ Rectangle {
         width: bar.leftWidth
         NotificationLauncher {
             anchors { left: parent.left; leftMargin: Theme.spacingS; verticalCenter: parent.verticalCenter }
-            workspace: bar.model
             showTitle: left.width > 150
         }
     }
