@@ -326,7 +326,9 @@ void LocalService::handle(const QHttpServerRequest& httpRequest, QHttpServerResp
         delayMs = injection->delayMs;
         faults = injection->faults;
         if (injection->status > 0) {
-            injected = injection->body.isEmpty()
+            const bool bodyless = !injection->body.isArray() &&
+                                  injection->body.toObject().isEmpty();
+            injected = bodyless
                            ? Reply::error(injection->status, "test.injected", "Injected failure.")
                            : Reply::json(injection->body, injection->status);
             if (!injection->location.isEmpty())

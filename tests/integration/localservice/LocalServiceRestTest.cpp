@@ -99,8 +99,8 @@ TEST_F(LocalServiceRestTest, PinNeedsManageMessages)
     QStringList pinnedTexts;
     for (const QJsonValue& pin : pins.array())
         pinnedTexts << pin.toObject().value("content").toString();
-    // The demo seed pins one message of its own.
-    EXPECT_EQ(pinnedTexts.size(), 2);
+    // The demo seed pins three messages of #general itself.
+    EXPECT_EQ(pinnedTexts.size(), 4);
     EXPECT_TRUE(pinnedTexts.contains("pin me"));
 }
 

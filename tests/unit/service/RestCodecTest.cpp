@@ -101,32 +101,49 @@ TEST(RestCodecTest, ReactionAnswersCarryTheirList)
     EXPECT_FALSE(rest::decodeReactions(answer(QJsonValue::Undefined)).ok());
 }
 
-TEST(RestCodecTest, PinsAcceptEveryWrapping)
+TEST(RestCodecTest, PinsAcceptEveryWrappingAndAnythingElseIsNone)
 {
     struct Case
     {
         const char* name;
         QJsonValue body;
-        int count; // -1: a failure
+        int count;
     };
+    const QJsonObject noId{{"content", "who am I"}};
+    const QJsonObject numberId{{"id", 7}, {"content", "seven"}};
     const Case cases[] = {
         {"bare array", QJsonArray{kMessage, kMessage}, 2},
         {"messages", QJsonObject{{"messages", QJsonArray{kMessage}}}, 1},
         {"items", QJsonObject{{"items", QJsonArray{kMessage}}}, 1},
         {"messages wins over items",
          QJsonObject{{"messages", QJsonArray{}}, {"items", QJsonArray{kMessage}}}, 0},
+        {"messages that is no list gives way to items",
+         QJsonObject{{"messages", "none"}, {"items", QJsonArray{kMessage}}}, 1},
+        {"elements without a string id", QJsonArray{kMessage, noId, numberId, 3}, 1},
         {"object without a list", QJsonObject{{"pins", QJsonArray{kMessage}}}, 0},
-        {"text", QJsonValue("pins"), -1},
-        {"no body", QJsonValue(QJsonValue::Undefined), -1},
+        {"text", QJsonValue("pins"), 0},
+        {"null", QJsonValue(QJsonValue::Null), 0},
+        {"no body", QJsonValue(QJsonValue::Undefined), 0},
     };
     for (const Case& c : cases) {
         const auto pins = rest::decodePins(answer(c.body));
-        if (c.count < 0) {
-            EXPECT_FALSE(pins.ok()) << c.name;
-            continue;
-        }
         ASSERT_TRUE(pins.ok()) << c.name;
         EXPECT_EQ(pins.value().size(), c.count) << c.name;
+    }
+}
+
+TEST(RestCodecTest, SearchReadsABareListAndNeverFails)
+{
+    const auto bare = rest::decodeSearch(answer(QJsonArray{kMessage}));
+    ASSERT_TRUE(bare.ok());
+    ASSERT_EQ(bare.value().messages.size(), 1);
+    EXPECT_FALSE(bare.value().beforeMessageId.has_value());
+    for (const QJsonValue& body : {QJsonValue("results"), QJsonValue(QJsonValue::Null),
+                                   QJsonValue(QJsonValue::Undefined), QJsonValue(4)}) {
+        const auto odd = rest::decodeSearch(answer(body));
+        ASSERT_TRUE(odd.ok());
+        EXPECT_TRUE(odd.value().messages.isEmpty());
+        EXPECT_FALSE(odd.value().beforeMessageId.has_value());
     }
 }
 
