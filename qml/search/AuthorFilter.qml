@@ -46,24 +46,22 @@ Item {
             border.width: button.visualFocus ? 2 : 1
             border.color: button.visualFocus ? Theme.focusRing : Theme.border
         }
-        contentItem: Item {
-            PlainText {
-                objectName: "authorFilterLabel"
-                anchors { left: parent.left; leftMargin: Theme.spacingS; right: chevron.left
-                          rightMargin: Theme.spacingXs; verticalCenter: parent.verticalCenter }
-                text: filter.currentLabel
-                color: Theme.text
-                font.pixelSize: Theme.fontSmall + 1
-                elide: Text.ElideRight
-            }
-            AppIcon {
-                id: chevron
-                anchors { right: parent.right; rightMargin: Theme.spacingS
-                          verticalCenter: parent.verticalCenter }
-                name: "chevron-down"
-                size: 14
-                color: Theme.textMuted
-            }
+        PlainText {
+            objectName: "authorFilterLabel"
+            anchors { left: parent.left; leftMargin: Theme.spacingS; right: chevron.left
+                      rightMargin: Theme.spacingXs; verticalCenter: parent.verticalCenter }
+            text: filter.currentLabel
+            color: Theme.text
+            font.pixelSize: Theme.fontSmall + 1
+            elide: Text.ElideRight
+        }
+        AppIcon {
+            id: chevron
+            anchors { right: parent.right; rightMargin: Theme.spacingS
+                      verticalCenter: parent.verticalCenter }
+            name: "chevron-down"
+            size: 14
+            color: Theme.textMuted
         }
     }
 
@@ -73,7 +71,7 @@ Item {
         parent: button
         y: button.height + 4
         width: button.width
-        height: Math.min(list.contentHeight + 2 * padding, 260)
+        height: Math.min(list.contentHeight + topPadding + bottomPadding, 260)
         padding: Theme.spacingXs
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onOpened: list.forceActiveFocus()
@@ -83,9 +81,11 @@ Item {
             color: Theme.surfaceRaised
             border.color: Theme.borderStrong
         }
-        contentItem: ListView {
+
+        ListView {
             id: list
             objectName: "authorChoices"
+            anchors.fill: parent
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             keyNavigationEnabled: true
@@ -94,50 +94,18 @@ Item {
             Keys.onReturnPressed: list.pickCurrent()
             Keys.onEnterPressed: list.pickCurrent()
             function pickCurrent() {
-                const current = list.currentItem as AbstractButton
+                const current = list.currentItem as AuthorChoice
                 if (current)
                     current.clicked()
             }
-            delegate: AbstractButton {
-                id: choice
-                required property var modelData
-                required property int index
-                readonly property bool selected: choice.modelData.userId === filter.currentId
-                objectName: "authorChoice"
+            delegate: AuthorChoice {
+                id: row
                 width: ListView.view.width
-                implicitHeight: 30
-                hoverEnabled: true
-                Accessible.role: Accessible.ListItem
-                Accessible.name: choice.modelData.label
+                selected: row.modelData.userId === filter.currentId
+                highlighted: row.ListView.isCurrentItem
                 onClicked: {
                     chooser.close()
-                    filter.picked(choice.modelData.userId)
-                }
-                background: Rectangle {
-                    radius: Theme.radiusS
-                    color: choice.hovered || choice.ListView.isCurrentItem ? Theme.surfaceHover
-                                                                          : "transparent"
-                }
-                contentItem: Item {
-                    PlainText {
-                        anchors { left: parent.left; leftMargin: Theme.spacingS
-                                  right: mark.left; rightMargin: Theme.spacingXs
-                                  verticalCenter: parent.verticalCenter }
-                        text: choice.modelData.label
-                        color: Theme.text
-                        font.pixelSize: Theme.fontSmall + 1
-                        font.weight: choice.selected ? Font.DemiBold : Font.Normal
-                        elide: Text.ElideRight
-                    }
-                    AppIcon {
-                        id: mark
-                        visible: choice.selected
-                        anchors { right: parent.right; rightMargin: Theme.spacingS
-                                  verticalCenter: parent.verticalCenter }
-                        name: "check"
-                        size: 14
-                        color: Theme.accent
-                    }
+                    filter.picked(row.modelData.userId)
                 }
             }
         }

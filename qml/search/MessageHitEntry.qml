@@ -28,45 +28,43 @@ AbstractButton {
         border.width: entry.visualFocus ? 2 : 0
         border.color: Theme.focusRing
     }
-    contentItem: Item {
-        Column {
-            id: column
-            anchors { left: parent.left; right: parent.right; top: parent.top
-                      leftMargin: Theme.spacingS; rightMargin: Theme.spacingS
-                      topMargin: Theme.spacingS }
-            spacing: 2
-            Item {
-                width: parent.width
-                height: Math.max(name.implicitHeight, stamp.implicitHeight)
-                PlainText {
-                    id: name
-                    anchors { left: parent.left; right: stamp.left; rightMargin: Theme.spacingS }
-                    text: entry.author
-                    color: Theme.text
-                    font.pixelSize: Theme.fontBody
-                    font.weight: Font.DemiBold
-                    elide: Text.ElideRight
-                }
-                PlainText {
-                    id: stamp
-                    objectName: "entryTime"
-                    anchors { right: parent.right; baseline: name.baseline }
-                    text: entry.time
-                    color: Theme.textFaint
-                    font.pixelSize: Theme.fontSmall
-                }
+    Column {
+        id: column
+        anchors { left: parent.left; right: parent.right; top: parent.top
+                  leftMargin: Theme.spacingS; rightMargin: Theme.spacingS
+                  topMargin: Theme.spacingS }
+        spacing: 2
+        Item {
+            width: parent.width
+            height: Math.max(name.implicitHeight, stamp.implicitHeight)
+            PlainText {
+                id: name
+                anchors { left: parent.left; right: stamp.left; rightMargin: Theme.spacingS }
+                text: entry.author
+                color: Theme.text
+                font.pixelSize: Theme.fontBody
+                font.weight: Font.DemiBold
+                elide: Text.ElideRight
             }
             PlainText {
-                objectName: "entryText"
-                width: parent.width
-                text: entry.excerpt
-                color: Theme.textMuted
-                font.pixelSize: Theme.fontBody - 1
-                wrapMode: Text.Wrap
-                maximumLineCount: 4
-                elide: Text.ElideRight
-                lineHeight: 1.15
+                id: stamp
+                objectName: "entryTime"
+                anchors { right: parent.right; baseline: name.baseline }
+                text: entry.time
+                color: Theme.textFaint
+                font.pixelSize: Theme.fontSmall
             }
+        }
+        PlainText {
+            objectName: "entryText"
+            width: parent.width
+            text: entry.excerpt
+            color: Theme.textMuted
+            font.pixelSize: Theme.fontBody - 1
+            wrapMode: Text.Wrap
+            maximumLineCount: 4
+            elide: Text.ElideRight
+            lineHeight: 1.15
         }
     }
 }

@@ -27,7 +27,7 @@ SidePanel {
                                    : I18n.t("chat.search.resultsCount", {count: search.results.count})
     closeLabel: I18n.t("chat.search.closeAria")
     closeName: "searchPanelClose"
-    bodyHeight: filterRow.height + (panel.listed ? list.contentHeight + Theme.spacingS
+    bodyHeight: filterRow.height + (panel.listed ? list.contentHeight + moreBar.height
                                                  : notice.implicitHeight)
 
     function jumpTo(messageId) {
@@ -76,7 +76,7 @@ SidePanel {
         id: list
         objectName: "searchResults"
         anchors { left: parent.left; right: parent.right; top: filterRow.bottom
-                  bottom: parent.bottom; leftMargin: Theme.spacingS; rightMargin: Theme.spacingS }
+                  bottom: moreBar.top; leftMargin: Theme.spacingS; rightMargin: Theme.spacingS }
         visible: panel.listed
         clip: true
         spacing: 2
@@ -89,20 +89,24 @@ SidePanel {
             width: ListView.view.width
             onActivated: (messageId) => panel.jumpTo(messageId)
         }
-        footer: Item {
-            width: ListView.view.width
-            height: search.hasMore ? more.implicitHeight + 2 * Theme.spacingS : Theme.spacingS
-            AppButton {
-                id: more
-                objectName: "searchLoadMore"
-                visible: search.hasMore
-                anchors.centerIn: parent
-                implicitHeight: 30
-                tone: "secondary"
-                text: search.loadingMore ? I18n.t("common.loading") : I18n.t("chat.search.loadMore")
-                enabled: !search.loadingMore
-                onClicked: search.loadMore()
-            }
+    }
+
+    // Below the list rather than its footer, so further pages are one press away at any scroll.
+    Item {
+        id: moreBar
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        visible: panel.listed
+        height: search.hasMore ? more.implicitHeight + 2 * Theme.spacingS : Theme.spacingS
+        AppButton {
+            id: more
+            objectName: "searchLoadMore"
+            visible: search.hasMore
+            anchors.centerIn: parent
+            implicitHeight: 30
+            tone: "secondary"
+            text: search.loadingMore ? I18n.t("common.loading") : I18n.t("chat.search.loadMore")
+            enabled: !search.loadingMore
+            onClicked: search.loadMore()
         }
     }
 }

@@ -101,12 +101,20 @@ Item {
                 onCleared: view.clearSearch()
             }
             IconButton {
+                id: pinsToggle
                 objectName: "pinsToggle"
                 anchors.verticalCenter: parent.verticalCenter
                 iconName: "pin"
                 label: I18n.t("chat.pins.title")
-                iconColor: view.pinsOpen ? Theme.accent : hovered ? Theme.text : Theme.textMuted
-                hoverFill: view.pinsOpen ? Theme.accentSoft : Theme.surfaceHover
+                iconColor: view.pinsOpen ? Theme.accent
+                         : pinsToggle.hovered ? Theme.text : Theme.textMuted
+                background: Rectangle {
+                    radius: Theme.radiusS
+                    color: view.pinsOpen ? Theme.accentSoft
+                         : pinsToggle.hovered ? Theme.surfaceHover : "transparent"
+                    border.width: pinsToggle.visualFocus ? 2 : 0
+                    border.color: Theme.focusRing
+                }
                 Accessible.role: Accessible.CheckBox
                 Accessible.checkable: true
                 Accessible.checked: view.pinsOpen
@@ -161,10 +169,10 @@ Item {
         channelName: view.channel.name
     }
 
-    // The side panels float over the messages, below the header.
+    // The side panels float over the messages, between the header and the composer.
     Item {
         id: chatArea
-        anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom }
+        anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: composer.top }
         SearchPanel {
             anchors { top: parent.top; right: parent.right; topMargin: 12; rightMargin: 16 }
             maxHeight: chatArea.height - 24

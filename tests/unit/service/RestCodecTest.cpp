@@ -3,6 +3,8 @@
 #include "service/records/ServerRecords.h"
 
 #include <QJsonArray>
+#include <QUrl>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 using namespace parlino::service;
@@ -52,6 +54,41 @@ TEST(RestCodecTest, QueryValuesAreSentOnlyWhenSetAndAsTyped)
     EXPECT_EQ(query.queryItemValue("limit"), "120");
     const QString wire = query.query(QUrl::FullyEncoded);
     EXPECT_TRUE(wire.startsWith("q=c%2B%2B%20%26%20100%25%20%3Dx%20%23y&")) << wire.toStdString();
+}
+
+TEST(RestCodecTest, FreeTextReachesTheServiceAsTyped)
+{
+    // The address as the client sends it, read back the way an HTTP server splits and decodes
+    // its query.
+    const QString texts[] = {
+        "c++",
+        "100%",
+        "%41%2B",
+        "a&b=c",
+        "key=value&other",
+        "#fragment?",
+        "a+b c",
+        QString("nul") + QChar(0) + "inside",
+        QString::fromUtf8("\u202Eevil\u202C \u200Fmark\u200E \u2066iso\u2069"),
+        QString::fromUtf8("party \U0001F600\U0001F389 \u00E7\u0131\u015F"),
+        "%+&#=",
+        "  spaced  ",
+        QString(10000, 'x'),
+    };
+    for (const QString& text : texts) {
+        QUrlQuery query;
+        rest::addQuery(query, "q", text);
+        rest::addQuery(query, "authorId", QString("u1"));
+        QUrl url("http://127.0.0.1/api/channels/c1/messages/search");
+        url.setQuery(query);
+        const QByteArray wire = url.toEncoded();
+        const QUrlQuery received(QUrl::fromEncoded(wire));
+        EXPECT_EQ(received.queryItemValue("q", QUrl::FullyDecoded), text)
+            << wire.left(200).toStdString();
+        EXPECT_EQ(received.queryItemValue("authorId", QUrl::FullyDecoded), "u1");
+        EXPECT_FALSE(wire.contains('#')) << "a fragment would cut the query short";
+        EXPECT_EQ(received.queryItems().size(), 2) << wire.left(200).toStdString();
+    }
 }
 
 TEST(RestCodecTest, ReactionQueryNamesOneEmoji)
