@@ -337,8 +337,8 @@ void LocalService::handle(const QHttpServerRequest& httpRequest, QHttpServerResp
         delayMs = injection->delayMs;
         faults = injection->faults;
         if (injection->status > 0) {
-            const bool bodyless = !injection->body.isArray() &&
-                                  injection->body.toObject().isEmpty();
+            const bool bodyless =
+                !injection->body.isArray() && injection->body.toObject().isEmpty();
             injected = bodyless
                            ? Reply::error(injection->status, "test.injected", "Injected failure.")
                            : Reply::json(injection->body, injection->status);

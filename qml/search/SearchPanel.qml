@@ -97,6 +97,12 @@ SidePanel {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         visible: panel.listed
         height: search.hasMore ? more.implicitHeight + 2 * Theme.spacingS : Theme.spacingS
+        Rectangle {
+            visible: search.hasMore
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            height: 1
+            color: Theme.border
+        }
         AppButton {
             id: more
             objectName: "searchLoadMore"

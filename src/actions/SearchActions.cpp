@@ -22,8 +22,7 @@ SearchActions::search(QString channelId, QString query, std::optional<QString> a
     co_return co_await messageApi::search(m_scope.api, channelId, criteria);
 }
 
-QCoro::Task<service::Result<QList<service::ChannelMessage>>>
-SearchActions::pins(QString channelId)
+QCoro::Task<service::Result<QList<service::ChannelMessage>>> SearchActions::pins(QString channelId)
 {
     co_return co_await messageApi::getPins(m_scope.api, channelId);
 }

@@ -22,9 +22,10 @@ public:
 
     // One page of results for `query` (sent as typed), by one author when given, older than
     // `before` when given. The service's own page size applies.
-    QCoro::Task<service::Result<service::MessageSearchPage>>
-    search(QString channelId, QString query, std::optional<QString> authorId,
-           std::optional<QString> before);
+    QCoro::Task<service::Result<service::MessageSearchPage>> search(QString channelId,
+                                                                    QString query,
+                                                                    std::optional<QString> authorId,
+                                                                    std::optional<QString> before);
     QCoro::Task<service::Result<QList<service::ChannelMessage>>> pins(QString channelId);
 
     // The channel's timeline shows the message, highlighted, once it has loaded around it.

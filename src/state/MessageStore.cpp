@@ -83,8 +83,7 @@ bool MessageStore::appendMessage(const ChannelMessage& message)
 void MessageStore::updateMessage(const ChannelMessage& message)
 {
     const ChannelMessage* held = this->message(message.channelId, message.id);
-    const bool touchesPins =
-        !held || ((held->pinnedAt || message.pinnedAt) && !(*held == message));
+    const bool touchesPins = !held || ((held->pinnedAt || message.pinnedAt) && !(*held == message));
     m_threads.updateMessage(message);
     if (touchesPins)
         emit pinsChanged(message.channelId);

@@ -81,7 +81,6 @@ signals:
     void pinsChanged(const QString& channelId);
 
 private:
-
     MessageThreads<service::ChannelMessage> m_threads{*this};
     QHash<QString, service::ChannelMessage> m_replyTargets;
     std::optional<JumpTarget> m_pendingJumpTarget;

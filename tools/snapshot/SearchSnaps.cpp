@@ -75,10 +75,9 @@ void registerSearchSnaps(SnapRegistry& registry)
                  [](QQmlEngine& engine, AppContext& app) {
                      return panelWindow(engine, app, Panel::Search);
                  });
-    registry.add(QStringLiteral("pins-panel"), QStringLiteral("#general's pinned messages"),
-                 [](QQmlEngine& engine, AppContext& app) {
-                     return panelWindow(engine, app, Panel::Pins);
-                 });
+    registry.add(
+        QStringLiteral("pins-panel"), QStringLiteral("#general's pinned messages"),
+        [](QQmlEngine& engine, AppContext& app) { return panelWindow(engine, app, Panel::Pins); });
 }
 
 } // namespace parlino::snapshot

@@ -25,8 +25,7 @@ void PinnedPanelModel::contextReady()
 {
     ActiveMentionDirectory& names = ActiveMentionDirectory::of(*context());
     connect(&names, &ActiveMentionDirectory::updated, this, &PinnedPanelModel::rebuildRows);
-    connect(&names, &ActiveMentionDirectory::serverSwitched, this,
-            &PinnedPanelModel::rebuildRows);
+    connect(&names, &ActiveMentionDirectory::serverSwitched, this, &PinnedPanelModel::rebuildRows);
     reload();
 }
 

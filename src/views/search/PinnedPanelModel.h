@@ -57,8 +57,7 @@ private:
     void reload();
     // Forgets what was listed and what is on its way.
     void drop();
-    void take(quint64 generation,
-              const service::Result<QList<service::ChannelMessage>>& pins);
+    void take(quint64 generation, const service::Result<QList<service::ChannelMessage>>& pins);
     void rebuildRows();
 
     QString m_channelId;

@@ -34,8 +34,7 @@ void SearchPanelModel::contextReady()
             });
     ActiveMentionDirectory& names = ActiveMentionDirectory::of(*context());
     connect(&names, &ActiveMentionDirectory::updated, this, &SearchPanelModel::rebuildRows);
-    connect(&names, &ActiveMentionDirectory::serverSwitched, this,
-            &SearchPanelModel::rebuildRows);
+    connect(&names, &ActiveMentionDirectory::serverSwitched, this, &SearchPanelModel::rebuildRows);
     rebuildAuthors();
     refresh();
 }
@@ -163,8 +162,7 @@ void SearchPanelModel::request(const Criteria& criteria, std::optional<QString> 
             co_await search.search(asked.channelId, asked.query, std::move(by), std::move(after));
         if (self)
             self->take(generation, nextPage, page);
-    }(this, actions().search(), m_generation, more, criteria, std::move(author),
-      std::move(before));
+    }(this, actions().search(), m_generation, more, criteria, std::move(author), std::move(before));
 }
 
 void SearchPanelModel::take(quint64 generation, bool more,
@@ -173,8 +171,9 @@ void SearchPanelModel::take(quint64 generation, bool more,
     if (generation != m_generation)
         return;
     if (!page.ok()) {
-        m_error = service::errorMessage(page.error(), more ? QStringLiteral("chat.searchLoadMoreFailed")
-                                                           : QStringLiteral("chat.searchLoadFailed"));
+        m_error =
+            service::errorMessage(page.error(), more ? QStringLiteral("chat.searchLoadMoreFailed")
+                                                     : QStringLiteral("chat.searchLoadFailed"));
         m_hits.clear();
         m_cursor.reset();
     } else {

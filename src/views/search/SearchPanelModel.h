@@ -91,7 +91,8 @@ private:
     void refresh();
     void clear();
     void request(const Criteria& criteria, std::optional<QString> before);
-    void take(quint64 generation, bool more, const service::Result<service::MessageSearchPage>& page);
+    void take(quint64 generation, bool more,
+              const service::Result<service::MessageSearchPage>& page);
     void rebuildRows();
     void rebuildAuthors();
 

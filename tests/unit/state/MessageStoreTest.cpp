@@ -142,7 +142,9 @@ const MessageCase kCases[] = {
      // Whether the absent messages were pinned cannot be told, so the pins may differ.
      {"pinsChanged x2"}},
     {"PinningAndUnpinningTellThePins",
-     [](auto& s) { seed(s, {"m1", "m2"}); },
+     [](auto& s) {
+         seed(s, {"m1", "m2"});
+     },
      [](auto& s) {
          service::ChannelMessage pinned = channelMessage("m2", "c1");
          pinned.pinnedAt = QStringLiteral("2024-05-01T11:00:00Z");

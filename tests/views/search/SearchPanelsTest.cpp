@@ -71,8 +71,8 @@ protected:
         m_app->attach(*m_engine);
         signIn();
         openPage();
-        ASSERT_TRUE(waitUntil(
-            [&] { return m_app->state().servers.activeChannelId().has_value(); }, 10000));
+        ASSERT_TRUE(
+            waitUntil([&] { return m_app->state().servers.activeChannelId().has_value(); }, 10000));
         general = *m_app->state().servers.activeChannelId();
         ASSERT_TRUE(waitUntil(
             [&] {
@@ -191,7 +191,8 @@ protected:
     QList<QJsonObject> searches()
     {
         QList<QJsonObject> found;
-        for (const QJsonValue& entry : m_service->control("GET", "/control/requests").json.toArray()) {
+        for (const QJsonValue& entry :
+             m_service->control("GET", "/control/requests").json.toArray()) {
             const QJsonObject request = entry.toObject();
             if (request.value("method").toString() == "GET" &&
                 request.value("path").toString().endsWith(kSearchSuffix))
@@ -202,8 +203,10 @@ protected:
     int pinLoads()
     {
         int count = 0;
-        for (const QJsonValue& entry : m_service->control("GET", "/control/requests").json.toArray())
-            count += entry.toObject().value("path").toString() == "/api/channels/" + general + "/pins";
+        for (const QJsonValue& entry :
+             m_service->control("GET", "/control/requests").json.toArray())
+            count +=
+                entry.toObject().value("path").toString() == "/api/channels/" + general + "/pins";
         return count;
     }
     static std::optional<QString> parameter(const QJsonObject& request, const QString& name)
@@ -262,12 +265,9 @@ protected:
     }
     static QJsonObject wireMessage(const QString& id, const QString& content)
     {
-        return {{"id", id},
-                {"channelId", "c"},
-                {"authorId", "u"},
-                {"authorDisplayName", "Someone"},
-                {"content", content},
-                {"createdAt", "2025-03-14T12:05:00Z"}};
+        return {{"id", id},           {"channelId", "c"},
+                {"authorId", "u"},    {"authorDisplayName", "Someone"},
+                {"content", content}, {"createdAt", "2025-03-14T12:05:00Z"}};
     }
 
     test::WarningCollector m_warnings;
@@ -360,7 +360,8 @@ TEST_F(SearchPanelsTest, LoadMoreAsksForTheNextPageAndListsEachMessageOnce)
                                                wireMessage("m-extra", "one more note")}},
                        {"beforeMessageId", QJsonValue::Null}});
     QMetaObject::invokeMethod(more, "clicked");
-    ASSERT_TRUE(waitUntil([&] { return searchSettled() && search()->results()->count() != first; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return searchSettled() && search()->results()->count() != first; }));
     EXPECT_EQ(search()->results()->count(), first + 1);
     EXPECT_EQ(search()->results()->rows().at(first - 1), listed.last()) << "kept as first listed";
     EXPECT_EQ(resultTexts().last(), "one more note");
@@ -412,29 +413,37 @@ TEST_F(SearchPanelsTest, EveryShapeOfAnswerIsListed)
         bool more;
     };
     const Case cases[] = {
-        {"a bare list", QJsonArray{wireMessage("a1", "first"), wireMessage("a2", "second")},
-         {"first", "second"}, false},
+        {"a bare list",
+         QJsonArray{wireMessage("a1", "first"), wireMessage("a2", "second")},
+         {"first", "second"},
+         false},
         {"messages with beforeMessageId",
          QJsonObject{{"messages", QJsonArray{QJsonObject{{"message", wireMessage("b1", "body")},
                                                          {"excerpt", "…matching part…"}}}},
                      {"beforeMessageId", "b1"}},
-         {"…matching part…"}, true},
+         {"…matching part…"},
+         true},
         {"results with nextCursor",
          QJsonObject{{"results", QJsonArray{wireMessage("c1", longText)}}, {"nextCursor", "c1"}},
-         {QString(177, 'L') + "..."}, true},
+         {QString(177, 'L') + "..."},
+         true},
         {"items with cursor and a blank excerpt",
          QJsonObject{{"items", QJsonArray{QJsonObject{{"message", wireMessage("d1", " kept ")},
                                                       {"excerpt", "   "}}}},
                      {"cursor", "d1"}},
-         {"kept"}, true},
+         {"kept"},
+         true},
         {"elements without a string id",
-         QJsonObject{{"messages", QJsonArray{wireMessage("e1", "listed"),
-                                             QJsonObject{{"content", "no id"}},
-                                             QJsonObject{{"id", 5}, {"content", "number"}},
-                                             QJsonObject{{"message", QJsonObject{}}}}}},
-         {"listed"}, false},
-        {"an answer of no known shape", QJsonObject{{"hits", QJsonArray{wireMessage("f1", "x")}}},
-         {}, false},
+         QJsonObject{
+             {"messages", QJsonArray{wireMessage("e1", "listed"), QJsonObject{{"content", "no id"}},
+                                     QJsonObject{{"id", 5}, {"content", "number"}},
+                                     QJsonObject{{"message", QJsonObject{}}}}}},
+         {"listed"},
+         false},
+        {"an answer of no known shape",
+         QJsonObject{{"hits", QJsonArray{wireMessage("f1", "x")}}},
+         {},
+         false},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -600,9 +609,9 @@ TEST_F(SearchPanelsTest, ActivatingAResultOrAPinQueuesTheJumpAndCloses)
     EXPECT_EQ(queued->source, state::JumpSource::Reply);
     EXPECT_FALSE(shown(searchPanel()));
     EXPECT_EQ(fieldText(), "");
-    EXPECT_TRUE(waitUntil(
-        [&] { return m_app->state().messages.highlightedMessageId() == std::optional(found); }))
-        << "the timeline jumped to it";
+    EXPECT_TRUE(waitUntil([&] {
+        return m_app->state().messages.highlightedMessageId() == std::optional(found);
+    })) << "the timeline jumped to it";
 
     queued.reset();
     click(item("pinsToggle"));

@@ -1,8 +1,9 @@
 // What a search result and a pinned message show: the excerpt and snippet rules, their cuts and
 // their times.
 
-#include "I18nTestEnvironment.h"
 #include "views/search/SearchText.h"
+
+#include "I18nTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +61,7 @@ TEST_F(SearchTextTest, TheExcerptIsTheServicesElseTheContentElseWhatStandsInForI
         {"blank excerpt gives way", message("  the content  "), QString(" \n "), "the content"},
         {"no excerpt", message("hello"), std::nullopt, "hello"},
         {"180 characters stay", message(QString(180, 'a')), std::nullopt, QString(180, 'a')},
-        {"181 are cut to 177", message(QString(181, 'a')), std::nullopt,
-         QString(177, 'a') + "..."},
+        {"181 are cut to 177", message(QString(181, 'a')), std::nullopt, QString(177, 'a') + "..."},
         {"the cut keeps a smile whole", message(QString(176, 'a') + kSmile + QString(9, 'b')),
          std::nullopt, QString(176, 'a') + "..."},
         {"mentions read as names before the cut", message("hi <@" + kAda + ">"), std::nullopt,
