@@ -317,6 +317,26 @@ TEST_F(SearchPanelsTest, TwoCharactersSendNothingTheThirdSendsOneSearchAndDeleti
     EXPECT_FALSE(shown(searchPanel()));
 }
 
+TEST_F(SearchPanelsTest, TheAnswerToAnEarlierSearchIsDropped)
+{
+    // The first search is answered late, after the second one.
+    ASSERT_LT(m_service
+                  ->control("POST", "/control/inject",
+                            QJsonObject{{"path", "/api/channels/" + general + kSearchSuffix},
+                                        {"delayMs", 1500},
+                                        {"times", 1}})
+                  .status,
+              300);
+    setQuery("Notes from");
+    ASSERT_TRUE(waitUntil([&] { return searches().size() == 1; }));
+    setQuery("note 12 from");
+    ASSERT_TRUE(waitUntil([&] { return searchSettled() && searches().size() == 2; }));
+    EXPECT_EQ(resultTexts(), QStringList{"Earlier note 12 from the archive"});
+    QTest::qWait(2000);
+    EXPECT_EQ(resultTexts(), QStringList{"Earlier note 12 from the archive"});
+    EXPECT_TRUE(searchSettled());
+}
+
 TEST_F(SearchPanelsTest, TheAuthorFilterRepeatsTheSearchWithTheAuthor)
 {
     const QString ada = userIdOf("ada");
