@@ -84,14 +84,15 @@ ControlServer::ControlServer(LocalService& service, QObject* parent)
             injection.location = in.optionalText("location", 4096).value_or(QString());
             injection.remaining = int(in.optionalInteger("times", 1, 1000000).value_or(-1));
             const QJsonValue body = r.body.value("body");
-            if (!body.isUndefined() && !body.isNull() && !body.isObject())
-                in.fail(errors::badField("body", "must be an object"));
+            if (!body.isUndefined() && !body.isNull() && !body.isObject() && !body.isArray())
+                in.fail(errors::badField("body", "must be an object or an array"));
             if (in.failed())
                 return in.error();
             if (injection.status == 0 && injection.delayMs == 0 &&
                 injection.faults.cutAfterBytes < 0 && injection.faults.stallAfterBytes < 0)
                 return errors::badField("status", "give a status, a delay or a body fault");
-            injection.body = body.toObject();
+            if (body.isObject() || body.isArray())
+                injection.body = body;
             m_service.addInjection(injection);
             return Reply::none();
         },

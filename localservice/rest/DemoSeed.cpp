@@ -290,7 +290,11 @@ DemoAccount seedDemo(Core& core)
             core, general, author, QStringLiteral("Earlier note %1 from the archive").arg(i + 1));
         // Three in a row from one author, a minute apart; then a longer pause.
         const QDateTime at = historyStart.addSecs(qint64(i / 3) * 1800 + (i % 3) * 60);
-        core.store.messages[old.value("id").toString()].insert("createdAt", Clock::iso(at));
+        QJsonObject& row = core.store.messages[old.value("id").toString()];
+        row.insert("createdAt", Clock::iso(at));
+        // One pin far back in the history, older than any page the timeline starts with.
+        if (i == 11)
+            row.insert("pinnedAt", Clock::iso(at.addSecs(600)));
     }
     const auto lastSeen = messages::post(core, general, grace, "That was a long week.");
     core.store.messages[lastSeen.value("id").toString()].insert(
@@ -310,6 +314,9 @@ DemoAccount seedDemo(Core& core)
     const auto welcome =
         messages::post(core, general, ada, "Welcome to the lounge, <@" + demo + ">! Try /roll.");
     seed.react(welcome.value("id").toString(), "👋", {linus, grace});
+    // Pins of their own ages, so the pins list has an order to keep.
+    core.store.messages[welcome.value("id").toString()].insert(
+        "pinnedAt", Clock::iso(core.clock.now().addSecs(-1800)));
     // The blog post's preview image is served by this service, so the card shows a picture.
     seed.publicObject("preview/welcome.png", demoPicture({480, 252, 240, true}), "image/png");
     const QString blogQuestion = "Has anyone read https://parlino.invalid/blog/welcome yet?";
@@ -327,7 +334,9 @@ DemoAccount seedDemo(Core& core)
     const QJsonArray picture{
         seed.attachment(linus, general, "sunset.png", demoPicture(), "image/png")};
     messages::post(core, general, linus, "The view from the office", {}, picture);
-    messages::post(core, random, grace, "Debugging is like being a detective.");
+    const auto detective =
+        messages::post(core, random, grace, "Debugging is like being a detective.");
+    core.store.messages[detective.value("id").toString()].insert("pinnedAt", core.clock.nowIso());
 
     // Retro Computing: owned by Ada, the demo account is a plain member.
     const QString retro = seed.server("Retro Computing", ada);

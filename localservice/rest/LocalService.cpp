@@ -72,7 +72,7 @@ QJsonValue redacted(const QJsonValue& value)
 }
 
 // Media clients probe paths the service does not serve with their room token in the query.
-QString redactedQuery(QUrlQuery query)
+QUrlQuery redactedQuery(QUrlQuery query)
 {
     static const QStringList secrets{"access_token", "token"};
     for (const QString& name : secrets) {
@@ -81,7 +81,16 @@ QString redactedQuery(QUrlQuery query)
             query.addQueryItem(name, "[redacted]");
         }
     }
-    return query.toString(QUrl::FullyDecoded);
+    return query;
+}
+
+// Each name and value decoded on its own, so a value holding "&" or "=" reads as sent.
+QJsonArray queryItems(const QUrlQuery& query)
+{
+    QJsonArray items;
+    for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded))
+        items.append(QJsonArray{name, value});
+    return items;
 }
 
 } // namespace
@@ -246,9 +255,11 @@ void LocalService::record(const Request& request)
 {
     if (!m_recording)
         return;
+    const QUrlQuery query = redactedQuery(request.query);
     QJsonObject entry{{"method", request.method},
                       {"path", request.path},
-                      {"query", redactedQuery(request.query)},
+                      {"query", query.toString(QUrl::FullyDecoded)},
+                      {"queryItems", queryItems(query)},
                       {"at", m_core.clock.nowIso()}};
     const QJsonDocument document = QJsonDocument::fromJson(request.rawBody);
     if (!document.isNull())
@@ -326,7 +337,9 @@ void LocalService::handle(const QHttpServerRequest& httpRequest, QHttpServerResp
         delayMs = injection->delayMs;
         faults = injection->faults;
         if (injection->status > 0) {
-            injected = injection->body.isEmpty()
+            const bool bodyless =
+                !injection->body.isArray() && injection->body.toObject().isEmpty();
+            injected = bodyless
                            ? Reply::error(injection->status, "test.injected", "Injected failure.")
                            : Reply::json(injection->body, injection->status);
             if (!injection->location.isEmpty())

@@ -22,10 +22,10 @@ void writeHttpReply(QHttpServerResponder& responder, const Reply& reply);
 // An injected answer or delay for requests to one path (tests only).
 struct Injection
 {
-    QString method;   // empty: any
-    QString path;     // exact path, or a prefix ending in '*'
-    int status = 0;   // 0: answer normally after the delay
-    QJsonObject body; // error body to answer with
+    QString method;  // empty: any
+    QString path;    // exact path, or a prefix ending in '*'
+    int status = 0;  // 0: answer normally after the delay
+    QJsonValue body; // an object or an array to answer with; none or {}: an error body
     int delayMs = 0;
     int remaining = -1; // -1: until cleared
     QString location;   // Location header of the answer (redirects)

@@ -11,6 +11,8 @@ namespace {
 constexpr int kContentMax = 4000;
 constexpr int kReportReasonMax = 500;
 constexpr int kMaxAttachments = 5;
+// Longer than any useful search.
+constexpr int kSearchQueryMax = 1000;
 
 std::optional<Reply> messageIn(const Core& core, const QString& channelId, const QString& messageId)
 {
@@ -220,7 +222,11 @@ Reply search(const Core& core, const Request& r)
     const QString channelId = r.param("channelId");
     if (auto e = guards::channelPermission(core, channelId, r.userId, "ReadMessageHistory"))
         return *e;
-    const QString q = r.query.queryItemValue("q", QUrl::FullyDecoded).trimmed();
+    const QString raw = r.query.queryItemValue("q", QUrl::FullyDecoded);
+    if (raw.size() > kSearchQueryMax)
+        return Reply::error(400, "messages.request_invalid", "The search query is too long.",
+                            QJsonObject{{"field", "q"}, {"maxLength", kSearchQueryMax}});
+    const QString q = raw.trimmed();
     if (q.size() < 2)
         return Reply::error(400, "messages.search_query_too_short", "Enter a longer search query.");
     int limit = 25;

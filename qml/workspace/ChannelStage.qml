@@ -39,6 +39,7 @@ Rectangle {
             channel: stage.channel
             focusText: stage.model.focusText
             memberCount: stage.server.memberCount
+            serverId: stage.server.id
         }
     }
 

@@ -5,7 +5,7 @@ target_sources(parlino_core PRIVATE
     ${_dir}/I18n.cpp ${_dir}/I18n.h ${_dir}/Language.cpp ${_dir}/Language.h
     ${_dir}/LinkText.cpp ${_dir}/LinkText.h ${_dir}/LocalePreference.cpp ${_dir}/LocalePreference.h ${_dir}/MessageTemplates.cpp
     ${_dir}/MessageTemplates.h ${_dir}/RelativeTime.cpp ${_dir}/RelativeTime.h
-    ${_dir}/TextCompare.cpp ${_dir}/TextCompare.h)
+    ${_dir}/TextCompare.cpp ${_dir}/TextCompare.h ${_dir}/TextCut.cpp ${_dir}/TextCut.h)
 
 # Collation needs ICU itself: QCollator cannot ignore accents.
 find_package(ICU REQUIRED COMPONENTS uc i18n)

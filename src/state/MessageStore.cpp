@@ -82,7 +82,11 @@ bool MessageStore::appendMessage(const ChannelMessage& message)
 
 void MessageStore::updateMessage(const ChannelMessage& message)
 {
+    const ChannelMessage* held = this->message(message.channelId, message.id);
+    const bool touchesPins = !held || ((held->pinnedAt || message.pinnedAt) && !(*held == message));
     m_threads.updateMessage(message);
+    if (touchesPins)
+        emit pinsChanged(message.channelId);
 }
 
 void MessageStore::setMessageReactions(const QString& channelId, const QString& messageId,
@@ -93,7 +97,11 @@ void MessageStore::setMessageReactions(const QString& channelId, const QString& 
 
 void MessageStore::deleteMessage(const QString& channelId, const QString& messageId)
 {
+    const ChannelMessage* held = message(channelId, messageId);
+    const bool touchesPins = !held || held->pinnedAt.has_value();
     m_threads.deleteMessage(channelId, messageId);
+    if (touchesPins)
+        emit pinsChanged(channelId);
 }
 
 void MessageStore::setLoading(const QString& channelId, bool loading)

@@ -75,6 +75,10 @@ signals:
     void pendingJumpTargetChanged();
     void highlightedMessageIdChanged();
     void jumpLoadingChanged();
+    // The channel's pinned messages may differ now: a message was pinned, unpinned, or a pinned
+    // one changed or went; also for changes of messages the channel does not hold, which cannot
+    // be compared.
+    void pinsChanged(const QString& channelId);
 
 private:
     MessageThreads<service::ChannelMessage> m_threads{*this};

@@ -1,5 +1,7 @@
 #include "realtime/notifications/SystemNotificationText.h"
 
+#include "i18n/TextCut.h"
+
 namespace parlino::realtime {
 
 using state::ClientNotification;
@@ -28,11 +30,7 @@ QString shortenNotificationBody(const QString& text)
         return kGenericBody;
     if (collapsed.size() <= kNotificationBodyLimit)
         return collapsed;
-    qsizetype keep = kNotificationBodyLimit - 1;
-    // Never split a surrogate pair.
-    if (collapsed.at(keep - 1).isHighSurrogate())
-        --keep;
-    QString cut = collapsed.left(keep);
+    QString cut = i18n::leftWhole(collapsed, kNotificationBodyLimit - 1);
     while (!cut.isEmpty() && cut.back().isSpace())
         cut.chop(1);
     return cut + QChar(0x2026);

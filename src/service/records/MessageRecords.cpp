@@ -227,15 +227,60 @@ QJsonObject MessageContext::toJson() const
     return json::writeRecord(*this, kMessageContext);
 }
 
+namespace {
+
+// A message without an id cannot be told apart from the others nor jumped to.
+bool hasId(const QJsonValue& message)
+{
+    const QJsonValue id = message.toObject().value(QLatin1String("id"));
+    return id.isString() && !id.toString().isEmpty();
+}
+
+QList<ChannelMessage> messagesWithIds(const QJsonArray& elements)
+{
+    QList<ChannelMessage> messages;
+    for (const QJsonValue& element : elements) {
+        if (hasId(element))
+            messages.append(ChannelMessage::fromJson(element));
+    }
+    return messages;
+}
+
+// Each element is a {message, excerpt} pair or a bare message.
+QList<MessageSearchHit> hitsWithIds(const QJsonArray& elements)
+{
+    QList<MessageSearchHit> hits;
+    for (const QJsonValue& element : elements) {
+        const QJsonValue message = element.toObject().value(QLatin1String("message"));
+        if (hasId(message.isObject() ? message : element))
+            hits.append(MessageSearchHit::fromJson(element));
+    }
+    return hits;
+}
+
+std::optional<QString> cursorOf(const QJsonValue& value)
+{
+    if (!value.isString() || value.toString().isEmpty())
+        return std::nullopt;
+    return value.toString();
+}
+
+} // namespace
+
 PinList PinList::fromJson(const QJsonValue& value)
 {
     PinList pins;
     if (value.isArray()) {
-        json::read(value, pins.messages);
+        pins.messages = messagesWithIds(value.toArray());
     } else if (value.isObject()) {
         const QJsonObject object = value.toObject();
-        if (!json::read(object.value(QLatin1String("messages")), pins.messages))
-            json::read(object.value(QLatin1String("items")), pins.messages);
+        for (const char* key : {"messages", "items"}) {
+            const QJsonValue list = object.value(QLatin1String(key));
+            if (list.isArray()) {
+                pins.messages = messagesWithIds(list.toArray());
+                break;
+            }
+        }
     }
     return pins;
 }
@@ -257,7 +302,34 @@ QJsonObject MessageSearchHit::toJson() const
 
 MessageSearchPage MessageSearchPage::fromJson(const QJsonValue& value)
 {
-    return json::readRecord<MessageSearchPage>(value, kMessageSearchPage);
+    MessageSearchPage page;
+    if (value.isArray()) {
+        page.messages = hitsWithIds(value.toArray());
+        return page;
+    }
+    const QJsonObject object = value.toObject();
+    const QJsonValue messages = object.value(QLatin1String("messages"));
+    if (messages.isArray()) {
+        page.messages = hitsWithIds(messages.toArray());
+        page.beforeMessageId = cursorOf(object.value(QLatin1String("beforeMessageId")));
+        return page;
+    }
+    // Other services' shapes: the first list and the first cursor text under their names.
+    for (const char* key : {"results", "messages", "items"}) {
+        const QJsonValue list = object.value(QLatin1String(key));
+        if (list.isArray()) {
+            page.messages = hitsWithIds(list.toArray());
+            break;
+        }
+    }
+    for (const char* key : {"nextCursor", "beforeMessageId", "cursor"}) {
+        const QJsonValue cursor = object.value(QLatin1String(key));
+        if (cursor.isString()) {
+            page.beforeMessageId = cursorOf(cursor);
+            break;
+        }
+    }
+    return page;
 }
 QJsonObject MessageSearchPage::toJson() const
 {

@@ -215,7 +215,8 @@ struct MessageContext
     friend bool operator==(const MessageContext&, const MessageContext&) = default;
 };
 
-// A channel's pinned messages: a bare array, or one wrapped as "messages" or "items".
+// A channel's pinned messages: a bare array, or one wrapped as "messages" or "items"; anything
+// else is no pins. Elements without a string id are left out.
 struct PinList
 {
     QList<ChannelMessage> messages;
@@ -237,6 +238,10 @@ struct MessageSearchHit
     friend bool operator==(const MessageSearchHit&, const MessageSearchHit&) = default;
 };
 
+// One page of search results. Read from every shape services answer: {messages,
+// beforeMessageId}, a bare array (no further page), or the first array among "results",
+// "messages", "items" with the first cursor text among "nextCursor", "beforeMessageId",
+// "cursor". Elements without a string id are left out.
 struct MessageSearchPage
 {
     QList<MessageSearchHit> messages;

@@ -197,8 +197,9 @@ QCoro::Task<Result<MessageSearchPage>> search(ApiClient& api, const QString& cha
     rest::addQuery(query, "authorId", criteria.authorId);
     rest::addQuery(query, "beforeMessageId", criteria.beforeMessageId);
     rest::addQueryNumber(query, "limit", criteria.limit);
-    return fetchRecord<MessageSearchPage>(
-        api, request("GET", at(channelId) + "/messages/search", QJsonValue::Undefined, query));
+    return rest::call<MessageSearchPage>(
+        api, request("GET", at(channelId) + "/messages/search", QJsonValue::Undefined, query),
+        &rest::decodeSearch);
 }
 
 } // namespace parlino::service::messageApi

@@ -78,9 +78,12 @@ Result<QJsonValue> decodeRaw(const ApiResponse& response)
 
 Result<QList<ChannelMessage>> decodePins(const ApiResponse& response)
 {
-    if (!response.body.isArray() && !response.body.isObject())
-        return ApiError::client(QStringLiteral("answer holds no pinned messages"));
     return PinList::fromJson(response.body).messages;
+}
+
+Result<MessageSearchPage> decodeSearch(const ApiResponse& response)
+{
+    return MessageSearchPage::fromJson(response.body);
 }
 
 Result<std::optional<ChannelMessage>> decodePinned(const ApiResponse& response)

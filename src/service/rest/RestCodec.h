@@ -62,8 +62,11 @@ Result<Done> decodeNone(const ApiResponse& response);
 Result<QJsonValue> decodeRaw(const ApiResponse& response);
 // The answer of adding or removing a reaction: its "reactions".
 Result<QList<ReactionSummary>> decodeReactions(const ApiResponse& response);
-// Pinned messages: a bare array, or one wrapped as "messages" or "items".
+// Pinned messages: a bare array, or one wrapped as "messages" or "items"; any other answer
+// holds none.
 Result<QList<ChannelMessage>> decodePins(const ApiResponse& response);
+// A page of search results in any of the shapes MessageSearchPage reads; never fails.
+Result<MessageSearchPage> decodeSearch(const ApiResponse& response);
 // The pinned or unpinned message, or nothing when the service sent none.
 Result<std::optional<ChannelMessage>> decodePinned(const ApiResponse& response);
 // The "url" of an attachment access answer; an answer without one is an error.

@@ -2,6 +2,7 @@
 
 #include "i18n/Dictionary.h"
 #include "i18n/TextCompare.h"
+#include "i18n/TextCut.h"
 #include "state/permissions/RoleRanking.h"
 
 #include <QRegularExpression>
@@ -99,7 +100,7 @@ const service::Role* MentionDirectory::role(const QString& roleId) const
 QString snippetLine(QString text, qsizetype limit)
 {
     static const QRegularExpression whitespace(QStringLiteral("\\s+"));
-    return text.replace(whitespace, QStringLiteral(" ")).trimmed().left(limit);
+    return i18n::leftWhole(text.replace(whitespace, QStringLiteral(" ")).trimmed(), limit);
 }
 
 const MentionDirectory& emptyMentionDirectory()

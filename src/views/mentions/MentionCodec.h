@@ -70,7 +70,8 @@ private:
 };
 
 EditableText decodeForEditing(const QString& content, const MentionDirectory& directory);
-// Text on one line for a preview: whitespace runs become one space, trimmed, cut to `limit`.
+// Text on one line for a preview: whitespace runs become one space, trimmed, cut to `limit`
+// (never inside a surrogate pair).
 QString snippetLine(QString text, qsizetype limit);
 // What the active server's directory gives when there is none (no active server).
 const MentionDirectory& emptyMentionDirectory();

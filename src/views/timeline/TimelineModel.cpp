@@ -103,6 +103,10 @@ void TimelineModel::contextReady()
             state().messages.setJumpLoading(false);
     });
     connect(&store, &state::MessageStore::jumpLoadingChanged, this, &TimelineModel::jumpChanged);
+    connect(&store, &state::MessageStore::pinsChanged, this, [this](const QString& id) {
+        if (id == m_channelId)
+            emit pinsChanged();
+    });
     connect(&app.realtime, &state::RealtimeStore::roomTypingChanged, this,
             [this](const QString& roomId) {
                 if (roomId == m_channelId)

@@ -103,6 +103,9 @@ signals:
     void editClosed(const QString& messageId);
     void reportFinished(const QString& messageId, bool closes);
     void pinChanged(const QString& messageId);
+    // This channel's pinned messages may differ: pinned or unpinned here or elsewhere (the hub),
+    // or a pinned message edited or deleted.
+    void pinsChanged();
     void imageAddressReady(const QString& attachmentId, const QString& url);
 
 protected:

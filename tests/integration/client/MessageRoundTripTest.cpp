@@ -198,14 +198,14 @@ TEST_F(MessageRoundTripTest, SendMentionReplyEditReactPinSearchDelete)
     ASSERT_TRUE(pinned.has_value());
     EXPECT_TRUE(pinned->pinnedAt.has_value());
     const QList<ChannelMessage> pins = PARLINO_OK(sync(messageApi::getPins(api, general)));
-    // The demo seed pins one message of its own.
-    ASSERT_EQ(pins.size(), 2);
+    // The demo seed pins three messages of #general itself.
+    ASSERT_EQ(pins.size(), 4);
     EXPECT_TRUE(std::any_of(pins.begin(), pins.end(),
                             [&](const ChannelMessage& pin) { return pin.id == mine.id; }));
     const auto unpinned = PARLINO_OK(sync(messageApi::unpin(api, general, mine.id)));
     ASSERT_TRUE(unpinned.has_value());
     EXPECT_FALSE(unpinned->pinnedAt.has_value());
-    EXPECT_EQ(PARLINO_OK(sync(messageApi::getPins(api, general))).size(), 1);
+    EXPECT_EQ(PARLINO_OK(sync(messageApi::getPins(api, general))).size(), 3);
 
     // Search: only q is sent unless more is asked; paging by beforeMessageId.
     clearRecorded();

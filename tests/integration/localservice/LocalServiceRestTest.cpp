@@ -99,8 +99,8 @@ TEST_F(LocalServiceRestTest, PinNeedsManageMessages)
     QStringList pinnedTexts;
     for (const QJsonValue& pin : pins.array())
         pinnedTexts << pin.toObject().value("content").toString();
-    // The demo seed pins one message of its own.
-    EXPECT_EQ(pinnedTexts.size(), 2);
+    // The demo seed pins three messages of #general itself.
+    EXPECT_EQ(pinnedTexts.size(), 4);
     EXPECT_TRUE(pinnedTexts.contains("pin me"));
 }
 
@@ -377,6 +377,24 @@ TEST_F(LocalServiceRestTest, BadInputGetsA4xxWithCodeAndChangesNothing)
         {"oversized body", "POST", "/api/servers",
          QByteArray(R"({"name": ")") + QByteArray(2 * 1024 * 1024, 'a') + "\"}", 413,
          "request.too_large"},
+        {"search query over 1000 characters",
+         "GET",
+         "/api/channels/" + general + "/messages/search?q=" + QString(1001, 'q'),
+         {},
+         400,
+         "messages.request_invalid"},
+        {"search query of 100,000 encoded characters",
+         "GET",
+         "/api/channels/" + general + "/messages/search?q=" + QString("%E2%80%8F").repeated(11000),
+         {},
+         400,
+         "messages.request_invalid"},
+        {"search query too short",
+         "GET",
+         "/api/channels/" + general + "/messages/search?q=%20a%20",
+         {},
+         400,
+         "messages.search_query_too_short"},
         {"unknown operation", "GET", "/api/nothing/here", {}, 404, "request.not_found"},
         {"wrong method", "PATCH", "/api/servers", "{}", 405, "request.method_not_allowed"},
         {"unknown invite", "POST", "/api/invites/zzzzzzzz/join", {}, 404, "invites.not_found"},
@@ -390,6 +408,11 @@ TEST_F(LocalServiceRestTest, BadInputGetsA4xxWithCodeAndChangesNothing)
     }
     EXPECT_EQ(core().store.toJson(), before);
     EXPECT_EQ(client->get("/api/servers", owner).status, 200);
+    EXPECT_EQ(
+        client->get("/api/channels/" + general + "/messages/search?q=" + QString(1000, 'q'), owner)
+            .status,
+        200)
+        << "1000 characters are still a search";
 }
 
 TEST_F(LocalServiceRestTest, MentionsRaiseNotificationsAndReadStatesCount)
@@ -560,6 +583,21 @@ TEST_F(LocalServiceRestTest, ControlInjectsAnswersAndRecordsRequestsWithoutSecre
               204);
     EXPECT_EQ(client->get("/api/servers", access).status, 503);
     EXPECT_EQ(client->get("/api/servers", access).status, 200);
+    // An answer may be any object or array, as other services shape theirs.
+    ASSERT_EQ(client
+                  ->json("POST", base + "/control/inject",
+                         {{"path", "/api/servers"},
+                          {"status", 200},
+                          {"body", QJsonArray{1, "two"}},
+                          {"times", 1}})
+                  .status,
+              204);
+    EXPECT_EQ(client->get("/api/servers", access).array(), (QJsonArray{1, "two"}));
+    EXPECT_EQ(client
+                  ->json("POST", base + "/control/inject",
+                         {{"path", "/api/servers"}, {"status", 200}, {"body", "text"}})
+                  .status,
+              400);
 
     const HttpResult recorded = client->get(base + "/control/requests");
     bool sawLogin = false;
@@ -581,6 +619,8 @@ TEST_F(LocalServiceRestTest, ControlInjectsAnswersAndRecordsRequestsWithoutSecre
         if (e.value("path").toString() == "/rtc/rtc/v1") {
             sawProbe = true;
             EXPECT_TRUE(e.value("query").toString().contains("auto_subscribe=1"));
+            EXPECT_TRUE(
+                e.value("queryItems").toArray().contains(QJsonArray{"auto_subscribe", "1"}));
         }
     }
     EXPECT_TRUE(sawProbe);

@@ -3,6 +3,8 @@
 #include "service/records/ServerRecords.h"
 
 #include <QJsonArray>
+#include <QUrl>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 using namespace parlino::service;
@@ -54,6 +56,41 @@ TEST(RestCodecTest, QueryValuesAreSentOnlyWhenSetAndAsTyped)
     EXPECT_TRUE(wire.startsWith("q=c%2B%2B%20%26%20100%25%20%3Dx%20%23y&")) << wire.toStdString();
 }
 
+TEST(RestCodecTest, FreeTextReachesTheServiceAsTyped)
+{
+    // The address as the client sends it, read back the way an HTTP server splits and decodes
+    // its query.
+    const QString texts[] = {
+        "c++",
+        "100%",
+        "%41%2B",
+        "a&b=c",
+        "key=value&other",
+        "#fragment?",
+        "a+b c",
+        QString("nul") + QChar(0) + "inside",
+        QString::fromUtf8("\u202Eevil\u202C \u200Fmark\u200E \u2066iso\u2069"),
+        QString::fromUtf8("party \U0001F600\U0001F389 \u00E7\u0131\u015F"),
+        "%+&#=",
+        "  spaced  ",
+        QString(10000, 'x'),
+    };
+    for (const QString& text : texts) {
+        QUrlQuery query;
+        rest::addQuery(query, "q", text);
+        rest::addQuery(query, "authorId", QString("u1"));
+        QUrl url("http://127.0.0.1/api/channels/c1/messages/search");
+        url.setQuery(query);
+        const QByteArray wire = url.toEncoded();
+        const QUrlQuery received(QUrl::fromEncoded(wire));
+        EXPECT_EQ(received.queryItemValue("q", QUrl::FullyDecoded), text)
+            << wire.left(200).toStdString();
+        EXPECT_EQ(received.queryItemValue("authorId", QUrl::FullyDecoded), "u1");
+        EXPECT_FALSE(wire.contains('#')) << "a fragment would cut the query short";
+        EXPECT_EQ(received.queryItems().size(), 2) << wire.left(200).toStdString();
+    }
+}
+
 TEST(RestCodecTest, ReactionQueryNamesOneEmoji)
 {
     EXPECT_EQ(rest::reactionQuery(ReactionKey::custom("e1")).query(), "customEmojiId=e1");
@@ -101,32 +138,49 @@ TEST(RestCodecTest, ReactionAnswersCarryTheirList)
     EXPECT_FALSE(rest::decodeReactions(answer(QJsonValue::Undefined)).ok());
 }
 
-TEST(RestCodecTest, PinsAcceptEveryWrapping)
+TEST(RestCodecTest, PinsAcceptEveryWrappingAndAnythingElseIsNone)
 {
     struct Case
     {
         const char* name;
         QJsonValue body;
-        int count; // -1: a failure
+        int count;
     };
+    const QJsonObject noId{{"content", "who am I"}};
+    const QJsonObject numberId{{"id", 7}, {"content", "seven"}};
     const Case cases[] = {
         {"bare array", QJsonArray{kMessage, kMessage}, 2},
         {"messages", QJsonObject{{"messages", QJsonArray{kMessage}}}, 1},
         {"items", QJsonObject{{"items", QJsonArray{kMessage}}}, 1},
         {"messages wins over items",
          QJsonObject{{"messages", QJsonArray{}}, {"items", QJsonArray{kMessage}}}, 0},
+        {"messages that is no list gives way to items",
+         QJsonObject{{"messages", "none"}, {"items", QJsonArray{kMessage}}}, 1},
+        {"elements without a string id", QJsonArray{kMessage, noId, numberId, 3}, 1},
         {"object without a list", QJsonObject{{"pins", QJsonArray{kMessage}}}, 0},
-        {"text", QJsonValue("pins"), -1},
-        {"no body", QJsonValue(QJsonValue::Undefined), -1},
+        {"text", QJsonValue("pins"), 0},
+        {"null", QJsonValue(QJsonValue::Null), 0},
+        {"no body", QJsonValue(QJsonValue::Undefined), 0},
     };
     for (const Case& c : cases) {
         const auto pins = rest::decodePins(answer(c.body));
-        if (c.count < 0) {
-            EXPECT_FALSE(pins.ok()) << c.name;
-            continue;
-        }
         ASSERT_TRUE(pins.ok()) << c.name;
         EXPECT_EQ(pins.value().size(), c.count) << c.name;
+    }
+}
+
+TEST(RestCodecTest, SearchReadsABareListAndNeverFails)
+{
+    const auto bare = rest::decodeSearch(answer(QJsonArray{kMessage}));
+    ASSERT_TRUE(bare.ok());
+    ASSERT_EQ(bare.value().messages.size(), 1);
+    EXPECT_FALSE(bare.value().beforeMessageId.has_value());
+    for (const QJsonValue& body : {QJsonValue("results"), QJsonValue(QJsonValue::Null),
+                                   QJsonValue(QJsonValue::Undefined), QJsonValue(4)}) {
+        const auto odd = rest::decodeSearch(answer(body));
+        ASSERT_TRUE(odd.ok());
+        EXPECT_TRUE(odd.value().messages.isEmpty());
+        EXPECT_FALSE(odd.value().beforeMessageId.has_value());
     }
 }
 

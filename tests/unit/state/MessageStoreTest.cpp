@@ -139,7 +139,36 @@ const MessageCase kCases[] = {
          EXPECT_EQ(s.messages("c1").at(0).content, "text m1");
          EXPECT_EQ(s.messageCount("c2"), 0);
      },
-     {}},
+     // Whether the absent messages were pinned cannot be told, so the pins may differ.
+     {"pinsChanged x2"}},
+    {"PinningAndUnpinningTellThePins",
+     [](auto& s) {
+         seed(s, {"m1", "m2"});
+     },
+     [](auto& s) {
+         service::ChannelMessage pinned = channelMessage("m2", "c1");
+         pinned.pinnedAt = QStringLiteral("2024-05-01T11:00:00Z");
+         s.updateMessage(pinned);
+         s.updateMessage(pinned); // the same again changes nothing
+         pinned.content = QStringLiteral("edited while pinned");
+         s.updateMessage(pinned);
+         s.updateMessage(channelMessage("m2", "c1"));
+     },
+     [](const auto& s) { EXPECT_FALSE(s.messages("c1").at(1).pinnedAt.has_value()); },
+     {"messageRowsChanged x3", "messagesChanged x3", "pinsChanged x3"}},
+    {"DeletingAPinnedMessageTellsThePins",
+     [](auto& s) {
+         seed(s, {"m1", "m2"});
+         service::ChannelMessage pinned = channelMessage("m2", "c1");
+         pinned.pinnedAt = QStringLiteral("2024-05-01T11:00:00Z");
+         s.updateMessage(pinned);
+     },
+     [](auto& s) {
+         s.deleteMessage("c1", "m1");
+         s.deleteMessage("c1", "m2");
+     },
+     [](const auto& s) { EXPECT_EQ(s.messageCount("c1"), 0); },
+     {"messagesAboutToBeRemoved x2", "messagesChanged x2", "messagesRemoved x2", "pinsChanged"}},
     {"SetReactionsReplacesThatMessagesReactions",
      [](auto& s) {
          seed(s, {"m1", "m2"});
@@ -191,7 +220,7 @@ const MessageCase kCases[] = {
          s.deleteMessage("c9", "m1");
      },
      [](const auto& s) { EXPECT_EQ(s.messageCount("c1"), 1); },
-     {}},
+     {"pinsChanged x2"}},
     {"SetLoadingNotifiesOnlyOnChange",
      [](auto&) {},
      [](auto& s) {

@@ -188,3 +188,11 @@ TEST_F(MentionCodecTest, ApplyingASuggestionReplacesTheTriggerAndShiftsLaterMent
 }
 
 } // namespace
+
+TEST_F(MentionCodecTest, ASnippetLineIsOneLineAndNeverEndsInHalfACharacter)
+{
+    EXPECT_EQ(snippetLine("  two\n\tlines  ", 72), "two lines");
+    const QString smile = QString::fromUtf8("\U0001F600");
+    EXPECT_EQ(snippetLine(QString(71, 'a') + smile + "b", 72), QString(71, 'a'));
+    EXPECT_EQ(snippetLine(QString(70, 'a') + smile + "b", 72), QString(70, 'a') + smile);
+}
