@@ -4,6 +4,7 @@
 // context; called by view models, hub events and the host (tray, links, notification clicks).
 
 #include "actions/AuthActions.h"
+#include "actions/ConversationActions.h"
 #include "actions/InviteDetailsCache.h"
 #include "actions/LinkActions.h"
 #include "actions/MessageActions.h"
@@ -24,6 +25,7 @@ public:
 
     AuthActions& auth() { return m_auth; }
     WorkspaceActions& workspace() { return m_workspace; }
+    ConversationActions& conversations() { return m_conversations; }
     ServerActions& servers() { return m_servers; }
     NotificationActions& notifications() { return m_notifications; }
     InviteDetailsCache& invites() { return m_invites; }
@@ -38,6 +40,7 @@ private:
     AuthActions m_auth;
     ServerActions m_servers;
     WorkspaceActions m_workspace;
+    ConversationActions m_conversations;
     NotificationActions m_notifications;
     InviteDetailsCache m_invites;
     // Before the messages, which upload and save through it.

@@ -31,3 +31,4 @@ target_sources(parlino_core PRIVATE
     ${_dir}/timeline/TimelineModel.cpp ${_dir}/timeline/TimelineModel.h ${_dir}/workspace/WorkspaceModel.cpp
     ${_dir}/workspace/WorkspaceModel.h ${_dir}/workspace/WorkspaceState.cpp
     ${_dir}/workspace/WorkspaceSummaries.h)
+include(${_dir}/conversations/sources.cmake)
