@@ -25,6 +25,7 @@ target_sources(parlino_core PRIVATE
     ${_dir}/shell/ConnectionBannerModel.h ${_dir}/timeline/MessageListModel.cpp
     ${_dir}/timeline/MessageListModel.h
     ${_dir}/composer/ComposerModel.cpp ${_dir}/composer/ComposerModel.h
+    ${_dir}/composer/LinkPreviewDraft.cpp ${_dir}/composer/LinkPreviewDraft.h
     ${_dir}/composer/PendingAttachments.cpp ${_dir}/composer/PendingAttachments.h
     ${_dir}/composer/PendingImages.cpp ${_dir}/composer/PendingImages.h
     ${_dir}/composer/SlashCommands.cpp ${_dir}/composer/SlashCommands.h
