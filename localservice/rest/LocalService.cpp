@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -82,6 +83,17 @@ QString redactedQuery(QUrlQuery query)
         }
     }
     return query.toString(QUrl::FullyDecoded);
+}
+
+// Each name and value as the service reads it: the decoded text above cannot tell a "&" inside a
+// value from the one between two items.
+QJsonArray redactedQueryItems(const QUrlQuery& query)
+{
+    static const QStringList secrets{"access_token", "token"};
+    QJsonArray items;
+    for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded))
+        items.append(QJsonArray{name, secrets.contains(name) ? QString("[redacted]") : value});
+    return items;
 }
 
 } // namespace
@@ -249,6 +261,7 @@ void LocalService::record(const Request& request)
     QJsonObject entry{{"method", request.method},
                       {"path", request.path},
                       {"query", redactedQuery(request.query)},
+                      {"queryItems", redactedQueryItems(request.query)},
                       {"at", m_core.clock.nowIso()}};
     const QJsonDocument document = QJsonDocument::fromJson(request.rawBody);
     if (!document.isNull())

@@ -10,6 +10,7 @@
 #include "actions/MessageActions.h"
 #include "actions/NotificationActions.h"
 #include "actions/ServerActions.h"
+#include "actions/SocialActions.h"
 #include "actions/TransferActions.h"
 #include "actions/VoiceRosters.h"
 #include "actions/WorkspaceActions.h"
@@ -26,6 +27,7 @@ public:
     AuthActions& auth() { return m_auth; }
     WorkspaceActions& workspace() { return m_workspace; }
     ConversationActions& conversations() { return m_conversations; }
+    SocialActions& social() { return m_social; }
     ServerActions& servers() { return m_servers; }
     NotificationActions& notifications() { return m_notifications; }
     InviteDetailsCache& invites() { return m_invites; }
@@ -41,6 +43,7 @@ private:
     ServerActions m_servers;
     WorkspaceActions m_workspace;
     ConversationActions m_conversations;
+    SocialActions m_social;
     NotificationActions m_notifications;
     InviteDetailsCache m_invites;
     // Before the messages, which upload and save through it.

@@ -152,8 +152,12 @@ std::optional<ContactRecord> selectedContact(const state::AppState& state)
     if (const auto draft = state.workspace.selectedDirectContact()) {
         if (const service::Friend* entry = friendEntry(state, draft->userId))
             return contactFromFriend(*entry, shared);
-        // Member lists may have arrived since the draft was made.
-        return withServers(*draft, shared);
+        // Member lists may have arrived since the draft was made; a friend entry it was made
+        // from may have gone (the friend was removed).
+        ContactRecord contact = withServers(*draft, shared);
+        contact.isFriend = false;
+        contact.friendsSince.reset();
+        return contact;
     }
     const auto selected = state.workspace.selectedConversationId();
     const auto summary = selected ? state.conversations.summary(*selected) : std::nullopt;

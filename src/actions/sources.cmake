@@ -9,5 +9,6 @@ target_sources(parlino_core PRIVATE
     ${_dir}/NotificationActions.cpp ${_dir}/NotificationActions.h
     ${_dir}/RestEventReads.cpp ${_dir}/RestEventReads.h ${_dir}/Scope.h ${_dir}/ServerActions.cpp
     ${_dir}/ServerActions.h ${_dir}/ServerSnapshot.cpp ${_dir}/ServerSnapshot.h
+    ${_dir}/SocialActions.cpp ${_dir}/SocialActions.h
     ${_dir}/TransferActions.cpp ${_dir}/TransferActions.h ${_dir}/VoiceRosters.cpp
     ${_dir}/VoiceRosters.h ${_dir}/WorkspaceActions.cpp ${_dir}/WorkspaceActions.h)

@@ -33,3 +33,4 @@ target_sources(parlino_core PRIVATE
     ${_dir}/workspace/WorkspaceModel.h ${_dir}/workspace/WorkspaceState.cpp
     ${_dir}/workspace/WorkspaceSummaries.h)
 include(${_dir}/conversations/sources.cmake)
+include(${_dir}/social/sources.cmake)
