@@ -41,6 +41,7 @@ PersonRow {
         objectName: "requestPending"
         visible: !request.incoming
         height: 26
+        anchors.verticalCenter: parent.verticalCenter
         text: I18n.t("social.state.pending")
         tint: Theme.warning
     }

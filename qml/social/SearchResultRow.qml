@@ -31,6 +31,7 @@ PersonRow {
         objectName: "resultBlocked"
         visible: result.relationshipState === "blocked"
         height: 26
+        anchors.verticalCenter: parent.verticalCenter
         text: I18n.t("social.state.blocked")
         tint: Theme.danger
     }

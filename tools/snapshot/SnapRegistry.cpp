@@ -4,6 +4,7 @@
 #include "MentionSnaps.h"
 #include "NotificationSnaps.h"
 #include "ShellSnaps.h"
+#include "SocialSnaps.h"
 #include "TimelineSnaps.h"
 #include "WorkspaceSnaps.h"
 #include "host/MainWindow.h"
@@ -31,6 +32,7 @@ SnapRegistry::SnapRegistry()
     registerNotificationSnaps(*this);
     registerTimelineSnaps(*this);
     registerMentionSnaps(*this);
+    registerSocialSnaps(*this);
 }
 
 void SnapRegistry::add(const QString& name, const QString& description, Factory factory)
