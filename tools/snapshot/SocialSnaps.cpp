@@ -96,8 +96,8 @@ std::unique_ptr<QQuickWindow> socialWindow(QQmlEngine& engine, AppContext& app, 
         for (const service::Friend& entry : app.state().friends.friends()) {
             if (entry.username == QLatin1String("iris"))
                 app.actions().conversations().openDirectMessage(
-                    {entry.userId, entry.username, entry.displayName, entry.avatarUrl,
-                     entry.status, entry.directConversationId});
+                    {entry.userId, entry.username, entry.displayName, entry.avatarUrl, entry.status,
+                     entry.directConversationId});
         }
         pumpUntil([model] { return model->selectedContact().valid(); }, 15000);
     }
@@ -121,12 +121,13 @@ std::unique_ptr<QQuickWindow> socialWindow(QQmlEngine& engine, AppContext& app, 
 
 void registerSocialSnaps(SnapRegistry& registry)
 {
-    registry.add(QStringLiteral("user-search"),
-                 QStringLiteral("the friends panel's user search with a result in every "
-                                "relationship: friend, incoming, outgoing, rejected, blocked, none"),
-                 [](QQmlEngine& engine, AppContext& app) {
-                     return socialWindow(engine, app, Scene::Search);
-                 });
+    registry.add(
+        QStringLiteral("user-search"),
+        QStringLiteral("the friends panel's user search with a result in every "
+                       "relationship: friend, incoming, outgoing, rejected, blocked, none"),
+        [](QQmlEngine& engine, AppContext& app) {
+            return socialWindow(engine, app, Scene::Search);
+        });
     registry.add(QStringLiteral("friend-requests"),
                  QStringLiteral("the friends panel's pending requests and a selected friend who "
                                 "shares no server"),

@@ -22,6 +22,7 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -380,6 +381,12 @@ TEST_F(SocialPanelTest, AcceptingOpensTheDirectMessageWithTheNewFriend)
     QQuickItem* request = rowOf("incomingRequest", theo);
     ASSERT_TRUE(request);
     EXPECT_TRUE(shown(item("incomingSection")));
+    EXPECT_EQ(item("incomingSection")->property("title").toString(), "2 pending requests");
+    // Day, short month and the time, in the display language.
+    EXPECT_TRUE(QRegularExpression(R"(^[A-Z][a-z]{2} \d{1,2}, \d{1,2}:\d{2} [AP]M$)")
+                    .match(request->property("requestedAt").toString())
+                    .hasMatch())
+        << request->property("requestedAt").toString().toStdString();
 
     click(within(request, "requestAccept"));
     ASSERT_TRUE(waitUntil([&] { return m_model->busyKey().isEmpty(); }));
