@@ -234,7 +234,7 @@ public:
                         {"status", status},
                         {"createdAt", m_core.clock.nowIso()},
                         {"seq", double(m_store.nextSeq())}};
-        if (status == "accepted")
+        if (status != "pending")
             row.insert("respondedAt", m_core.clock.nowIso());
         m_store.friendships.insert(id, row);
     }
@@ -400,6 +400,29 @@ DemoAccount seedDemo(Core& core)
                                                        {"updatedAt", core.clock.nowIso()},
                                                        {"seq", double(core.store.nextSeq())}});
     conversations::post(core, group, linus, "Hiking on Saturday?");
+
+    // --- Friends panel: every relationship a user search shows ---
+    // Besides Grace's waiting request (incoming) and the one to Margaret (outgoing), searching
+    // "marlow" lists one of each: Iris is a friend who shares no server and has no direct
+    // conversation yet, Theo asked the demo account, the demo account asked June, Otto turned its
+    // request down (it can be sent again), Rex is blocked, and Nell is a stranger.
+    const QString iris = seed.user("iris", "Iris Marlow", hash, "online");
+    const QString theo = seed.user("theo", "Theo Marlow", hash, "idle");
+    const QString june = seed.user("june", "June Marlow", hash, "dnd");
+    const QString otto = seed.user("otto", "Otto Marlow", hash, "offline");
+    const QString rex = seed.user("rex", "Rex Marlow", hash, "online");
+    seed.user("nell", "Nell Marlow", hash, "idle");
+    seed.friends(iris, demo, "accepted");
+    seed.friends(theo, demo, "pending");
+    seed.friends(demo, june, "pending");
+    seed.friends(demo, otto, "rejected");
+    core.store.blocks.insert(Store::key(demo, rex),
+                             QJsonObject{{"blockerId", demo},
+                                         {"blockedId", rex},
+                                         {"blockedAt", core.clock.nowIso()},
+                                         {"seq", double(core.store.nextSeq())}});
+    // --- end of the friends panel's demo data ---
+
     return DemoAccount{"demo", password};
 }
 

@@ -77,12 +77,18 @@ Reply overview(const Core& core, const QString& me)
                                    {"blockedByUsers", blockedBy}});
 }
 
+// Longer than any name a search can match (display names hold at most 64 characters).
+constexpr int kSearchQueryMax = 100;
+
 Reply search(Core& core, const Request& r)
 {
     const QString q = r.query.queryItemValue("q", QUrl::FullyDecoded).trimmed().toLower();
     QJsonArray out;
     if (q.isEmpty())
         return Reply::json(out);
+    if (q.size() > kSearchQueryMax)
+        return Reply::error(400, "friends.search_query_too_long", "The search text is too long.",
+                            QJsonObject{{"maxLength", kSearchQueryMax}});
     for (const QJsonObject& u :
          Store::select(core.store.users, [](const QJsonObject&) { return true; })) {
         const QString id = u.value("id").toString();

@@ -13,6 +13,8 @@ Column {
     property alias inputMethodHints: field.inputMethodHints
     property alias field: field
     property string label
+    // What assistive technology calls the field; the visible label unless told otherwise.
+    property string accessibleName: label
     property string hint
     property string error
 
@@ -41,7 +43,7 @@ Column {
         rightPadding: Theme.spacingM
         hoverEnabled: true
         activeFocusOnTab: true
-        Accessible.name: root.label
+        Accessible.name: root.accessibleName
         Accessible.description: root.error.length > 0 ? root.error : root.hint
         onAccepted: root.accepted()
         onTextEdited: root.textEdited()

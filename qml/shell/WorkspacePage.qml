@@ -16,6 +16,9 @@ Item {
     readonly property int gap: Theme.spacingS
     readonly property bool serverSpace: workspace.workspace === WorkspaceModel.ServerSpace
 
+    // "Create group" of the friends panel: whoever holds the group dialog opens it.
+    signal groupDialogRequested()
+
     function openAddServer() { addServer.openDialog() }
 
     WorkspaceModel {
@@ -95,7 +98,7 @@ Item {
                 width: page.columns === "three" ? page.rightWidth : grid.width
                 height: page.columns === "three" ? grid.height
                       : page.columns === "two" ? grid.sideBelow : grid.channelsTall
-                sourceComponent: !page.serverSpace ? friendsPlaceholder
+                sourceComponent: !page.serverSpace ? socialPanel
                                : workspace.hasActiveServer ? sidebarView : channelPlaceholder
             }
         }
@@ -180,13 +183,9 @@ Item {
         }
     }
     Component {
-        id: friendsPlaceholder
-        PanelPlaceholder {
-            objectName: "friendsPlaceholder"
-            iconName: "user"
-            kicker: I18n.t("social.friendsSidebar.kicker")
-            title: I18n.t("social.friendsSidebar.title")
-            body: I18n.t("social.friendsSidebar.emptySubtitle")
+        id: socialPanel
+        SocialPanel {
+            onCreateGroupRequested: page.groupDialogRequested()
         }
     }
     // qmllint enable unqualified

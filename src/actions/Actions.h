@@ -4,12 +4,14 @@
 // context; called by view models, hub events and the host (tray, links, notification clicks).
 
 #include "actions/AuthActions.h"
+#include "actions/ConversationActions.h"
 #include "actions/InviteDetailsCache.h"
 #include "actions/LinkActions.h"
 #include "actions/MessageActions.h"
 #include "actions/NotificationActions.h"
 #include "actions/SearchActions.h"
 #include "actions/ServerActions.h"
+#include "actions/SocialActions.h"
 #include "actions/TransferActions.h"
 #include "actions/VoiceRosters.h"
 #include "actions/WorkspaceActions.h"
@@ -25,6 +27,8 @@ public:
 
     AuthActions& auth() { return m_auth; }
     WorkspaceActions& workspace() { return m_workspace; }
+    ConversationActions& conversations() { return m_conversations; }
+    SocialActions& social() { return m_social; }
     ServerActions& servers() { return m_servers; }
     NotificationActions& notifications() { return m_notifications; }
     InviteDetailsCache& invites() { return m_invites; }
@@ -40,6 +44,8 @@ private:
     AuthActions m_auth;
     ServerActions m_servers;
     WorkspaceActions m_workspace;
+    ConversationActions m_conversations;
+    SocialActions m_social;
     NotificationActions m_notifications;
     InviteDetailsCache m_invites;
     // Before the messages, which upload and save through it.

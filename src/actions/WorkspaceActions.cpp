@@ -29,20 +29,6 @@ QDateTime conversationTime(const ConversationSummary& summary)
                                  Qt::ISODateWithMs);
 }
 
-// Most recent first.
-QList<ConversationSummary> sortedConversations(const QHash<QString, ConversationSummary>& all)
-{
-    QList<ConversationSummary> sorted = all.values();
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const ConversationSummary& a, const ConversationSummary& b) {
-                         const QDateTime at = conversationTime(a), bt = conversationTime(b);
-                         if (at != bt)
-                             return at > bt;
-                         return a.id < b.id;
-                     });
-    return sorted;
-}
-
 std::optional<Channel> activeServerChannel(const state::ServerStore& store,
                                            const QString& channelId)
 {
@@ -58,6 +44,19 @@ std::optional<Channel> activeServerChannel(const state::ServerStore& store,
 
 } // namespace
 
+QList<ConversationSummary> sortedConversations(const QHash<QString, ConversationSummary>& all)
+{
+    QList<ConversationSummary> sorted = all.values();
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const ConversationSummary& a, const ConversationSummary& b) {
+                         const QDateTime at = conversationTime(a), bt = conversationTime(b);
+                         if (at != bt)
+                             return at > bt;
+                         return a.id < b.id;
+                     });
+    return sorted;
+}
+
 WorkspaceActions::WorkspaceActions(Scope scope, ServerActions& servers, QObject* parent)
     : QObject(parent)
     , m_scope(scope)
@@ -70,7 +69,7 @@ QCoro::Task<> WorkspaceActions::startupLoad()
     // Tasks start eagerly, so the four loads run side by side.
     auto serversTask = serverApi::getAll(m_scope.api);
     auto centerTask = notificationApi::getCenter(m_scope.api);
-    auto friendsTask = loadFriends();
+    auto friendsTask = readFriends(true);
     auto conversationsTask = loadConversations();
     auto servers = co_await std::move(serversTask);
     auto center = co_await std::move(centerTask);
@@ -105,14 +104,23 @@ QCoro::Task<> WorkspaceActions::reconnect()
     co_await m_scope.hub.restartSignalR();
 }
 
-QCoro::Task<> WorkspaceActions::loadFriends()
+QCoro::Task<> WorkspaceActions::reloadFriends()
+{
+    co_await readFriends(false);
+}
+
+QCoro::Task<> WorkspaceActions::readFriends(bool emptyOnFailure)
 {
     QPointer<WorkspaceActions> self = this;
+    const quint64 generation = ++m_friendsGeneration;
     m_scope.state.friends.setOverviewLoading(true);
     auto overview = co_await friendsApi::getOverview(m_scope.api);
-    if (!self)
+    if (!self || generation != m_friendsGeneration)
         co_return;
-    m_scope.state.friends.applyOverview(overview.ok() ? overview.value() : FriendsOverview{});
+    if (overview.ok())
+        m_scope.state.friends.applyOverview(overview.value());
+    else if (emptyOnFailure)
+        m_scope.state.friends.applyOverview(FriendsOverview{});
     m_scope.state.friends.setOverviewLoading(false);
 }
 

@@ -4,13 +4,20 @@
 // conversation, the voice room's way back to text).
 
 #include "actions/Scope.h"
+#include "service/records/SocialRecords.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
 #include <QObject>
 
 namespace parlino::actions {
 
 class ServerActions;
+
+// Most recent first: by lastMessageAt, else updatedAt.
+QList<service::ConversationSummary>
+sortedConversations(const QHash<QString, service::ConversationSummary>& all);
 
 class WorkspaceActions : public QObject
 {
@@ -37,13 +44,18 @@ public:
     // Keeps a conversation selected while there are any: the draft's, the selected one if it
     // still exists, else the most recent.
     void autoSelectConversation();
+    // The friends overview read again; a failed read keeps what is shown. Only the newest of
+    // reads side by side is applied.
+    QCoro::Task<> reloadFriends();
 
 private:
-    QCoro::Task<> loadFriends();
+    // At start-up a failed read gives an empty overview.
+    QCoro::Task<> readFriends(bool emptyOnFailure);
     QCoro::Task<> loadConversations();
 
     Scope m_scope;
     ServerActions& m_servers;
+    quint64 m_friendsGeneration = 0;
 };
 
 } // namespace parlino::actions

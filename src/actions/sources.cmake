@@ -2,12 +2,14 @@
 set(_dir ${CMAKE_CURRENT_LIST_DIR})
 target_sources(parlino_core PRIVATE
     ${_dir}/Actions.cpp ${_dir}/Actions.h ${_dir}/AuthActions.cpp ${_dir}/AuthActions.h
-    ${_dir}/BackgroundMarkRead.cpp ${_dir}/BackgroundMarkRead.h ${_dir}/InviteDetailsCache.cpp
+    ${_dir}/BackgroundMarkRead.cpp ${_dir}/BackgroundMarkRead.h ${_dir}/Contacts.cpp
+    ${_dir}/Contacts.h ${_dir}/ConversationActions.cpp ${_dir}/ConversationActions.h ${_dir}/InviteDetailsCache.cpp
     ${_dir}/InviteDetailsCache.h ${_dir}/LinkActions.cpp ${_dir}/LinkActions.h
     ${_dir}/MessageActions.cpp ${_dir}/MessageActions.h
     ${_dir}/NotificationActions.cpp ${_dir}/NotificationActions.h
     ${_dir}/RestEventReads.cpp ${_dir}/RestEventReads.h ${_dir}/Scope.h
     ${_dir}/SearchActions.cpp ${_dir}/SearchActions.h ${_dir}/ServerActions.cpp
     ${_dir}/ServerActions.h ${_dir}/ServerSnapshot.cpp ${_dir}/ServerSnapshot.h
+    ${_dir}/SocialActions.cpp ${_dir}/SocialActions.h
     ${_dir}/TransferActions.cpp ${_dir}/TransferActions.h ${_dir}/VoiceRosters.cpp
     ${_dir}/VoiceRosters.h ${_dir}/WorkspaceActions.cpp ${_dir}/WorkspaceActions.h)

@@ -128,6 +128,12 @@ void FriendsStore::setSearchLoading(bool loading)
         emit searchLoadingChanged();
 }
 
+void FriendsStore::setSearchError(const QString& message)
+{
+    if (replaceIfDifferent(m_searchError, message))
+        emit searchErrorChanged();
+}
+
 void FriendsStore::reset()
 {
     const bool friendsMoved = replaceIfDifferent(m_friends, {});
@@ -147,6 +153,7 @@ void FriendsStore::reset()
     setSearchQuery({});
     setSearchResults({});
     setSearchLoading(false);
+    setSearchError({});
 }
 
 } // namespace parlino::state

@@ -31,6 +31,8 @@ public:
     const QString& searchQuery() const { return m_searchQuery; }
     const QList<service::UserSearchResult>& searchResults() const { return m_searchResults; }
     bool searchLoading() const { return m_searchLoading; }
+    // Why the last search failed, as shown to the user; empty after an answer.
+    const QString& searchError() const { return m_searchError; }
 
     void applyOverview(const service::FriendsOverview& overview);
     void setOverviewLoading(bool loading);
@@ -40,6 +42,7 @@ public:
     void setSearchQuery(const QString& query);
     void setSearchResults(const QList<service::UserSearchResult>& results);
     void setSearchLoading(bool loading);
+    void setSearchError(const QString& message);
     void reset();
 
 signals:
@@ -51,6 +54,7 @@ signals:
     void searchQueryChanged();
     void searchResultsChanged();
     void searchLoadingChanged();
+    void searchErrorChanged();
 
 private:
     QList<service::Friend> m_friends;
@@ -63,6 +67,7 @@ private:
     QString m_searchQuery;
     QList<service::UserSearchResult> m_searchResults;
     bool m_searchLoading = false;
+    QString m_searchError;
 };
 
 } // namespace parlino::state

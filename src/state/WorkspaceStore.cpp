@@ -7,7 +7,7 @@ WorkspaceStore::WorkspaceStore(QObject* parent)
 {}
 
 void WorkspaceStore::install(Workspace workspace, const std::optional<QString>& conversationId,
-                             const std::optional<DirectContact>& contact)
+                             const std::optional<ContactRecord>& contact)
 {
     const bool workspaceMoved = m_activeWorkspace != workspace;
     const bool conversationMoved = m_selectedConversationId != conversationId;
@@ -33,7 +33,7 @@ void WorkspaceStore::setSelectedConversationId(const std::optional<QString>& con
     install(m_activeWorkspace, conversationId, std::nullopt);
 }
 
-void WorkspaceStore::setSelectedDirectContact(const std::optional<DirectContact>& contact)
+void WorkspaceStore::setSelectedDirectContact(const std::optional<ContactRecord>& contact)
 {
     install(m_activeWorkspace, std::nullopt, contact);
 }

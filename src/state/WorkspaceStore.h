@@ -16,7 +16,7 @@ enum class Workspace { Server, Friends };
 
 // A person a direct conversation can be opened with, built from a friend, member or conversation
 // member.
-struct DirectContact
+struct ContactRecord
 {
     QString userId;
     QString username;
@@ -29,7 +29,7 @@ struct DirectContact
     QList<service::Server> sharedServers;
     QString sharedServerLabel;
 
-    friend bool operator==(const DirectContact&, const DirectContact&) = default;
+    friend bool operator==(const ContactRecord&, const ContactRecord&) = default;
 };
 
 class WorkspaceStore : public QObject
@@ -43,12 +43,12 @@ public:
 
     Workspace activeWorkspace() const { return m_activeWorkspace; }
     std::optional<QString> selectedConversationId() const { return m_selectedConversationId; }
-    std::optional<DirectContact> selectedDirectContact() const { return m_selectedDirectContact; }
+    std::optional<ContactRecord> selectedDirectContact() const { return m_selectedDirectContact; }
 
     void setActiveWorkspace(Workspace workspace);
     // Selecting a conversation drops the draft contact, and the other way round.
     void setSelectedConversationId(const std::optional<QString>& conversationId);
-    void setSelectedDirectContact(const std::optional<DirectContact>& contact);
+    void setSelectedDirectContact(const std::optional<ContactRecord>& contact);
     void reset();
 
 signals:
@@ -58,11 +58,11 @@ signals:
 
 private:
     void install(Workspace workspace, const std::optional<QString>& conversationId,
-                 const std::optional<DirectContact>& contact);
+                 const std::optional<ContactRecord>& contact);
 
     Workspace m_activeWorkspace = Workspace::Server;
     std::optional<QString> m_selectedConversationId;
-    std::optional<DirectContact> m_selectedDirectContact;
+    std::optional<ContactRecord> m_selectedDirectContact;
 };
 
 } // namespace parlino::state

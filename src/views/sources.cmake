@@ -29,9 +29,12 @@ target_sources(parlino_core PRIVATE
     ${_dir}/shell/ConnectionBannerModel.h ${_dir}/timeline/MessageListModel.cpp
     ${_dir}/timeline/MessageListModel.h
     ${_dir}/composer/ComposerModel.cpp ${_dir}/composer/ComposerModel.h
+    ${_dir}/composer/LinkPreviewDraft.cpp ${_dir}/composer/LinkPreviewDraft.h
     ${_dir}/composer/PendingAttachments.cpp ${_dir}/composer/PendingAttachments.h
     ${_dir}/composer/PendingImages.cpp ${_dir}/composer/PendingImages.h
     ${_dir}/composer/SlashCommands.cpp ${_dir}/composer/SlashCommands.h
     ${_dir}/timeline/TimelineModel.cpp ${_dir}/timeline/TimelineModel.h ${_dir}/workspace/WorkspaceModel.cpp
     ${_dir}/workspace/WorkspaceModel.h ${_dir}/workspace/WorkspaceState.cpp
     ${_dir}/workspace/WorkspaceSummaries.h)
+include(${_dir}/conversations/sources.cmake)
+include(${_dir}/social/sources.cmake)

@@ -5,6 +5,7 @@
 #include "NotificationSnaps.h"
 #include "SearchSnaps.h"
 #include "ShellSnaps.h"
+#include "SocialSnaps.h"
 #include "TimelineSnaps.h"
 #include "WorkspaceSnaps.h"
 #include "host/MainWindow.h"
@@ -33,6 +34,7 @@ SnapRegistry::SnapRegistry()
     registerTimelineSnaps(*this);
     registerMentionSnaps(*this);
     registerSearchSnaps(*this);
+    registerSocialSnaps(*this);
 }
 
 void SnapRegistry::add(const QString& name, const QString& description, Factory factory)

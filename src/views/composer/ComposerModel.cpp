@@ -2,7 +2,6 @@
 
 #include "actions/Actions.h"
 #include "i18n/Dictionary.h"
-#include "i18n/LinkText.h"
 #include "service/ErrorMessage.h"
 #include "state/AppState.h"
 #include "views/composer/SlashCommands.h"
@@ -30,12 +29,7 @@ ComposerModel::ComposerModel(QObject* parent)
 {
     m_typingTimer.setSingleShot(true);
     m_typingTimer.setInterval(kTypingIntervalMs);
-    m_previewTimer.setSingleShot(true);
-    m_previewTimer.setInterval(kPreviewDelayMs);
-    connect(&m_previewTimer, &QTimer::timeout, this, [this] {
-        if (m_link)
-            resolvePreview(*m_link);
-    });
+    connect(&m_linkPreview, &LinkPreviewDraft::changed, this, &ComposerModel::previewChanged);
     connect(&m_attachments, &PendingAttachments::countChanged, this, &ComposerModel::stateChanged);
 }
 
@@ -50,6 +44,7 @@ ComposerModel::~ComposerModel() = default;
 void ComposerModel::contextReady()
 {
     state::AppState& app = state();
+    m_linkPreview.setResolver(&actions().messages());
     m_serverId = app.servers.activeServerId();
     connect(&app.messages, &state::MessageStore::replyTargetChanged, this,
             [this](const QString& channelId) {
@@ -182,12 +177,12 @@ QString ComposerModel::commandDescription() const
 
 bool ComposerModel::previewVisible() const
 {
-    return m_link && m_link != m_dismissedLink && (m_previewLoading || m_preview.has_value());
+    return m_linkPreview.visible();
 }
 
 QVariantMap ComposerModel::preview() const
 {
-    return m_preview ? m_preview->fields.toVariantMap() : QVariantMap();
+    return m_linkPreview.preview();
 }
 
 void ComposerModel::textEdited(const QString& value, int caret)
@@ -211,7 +206,7 @@ void ComposerModel::textEdited(const QString& value, int caret)
     }
     updateCommands();
     if (changed)
-        updateLink();
+        m_linkPreview.textChanged(m_value, slash::isCommandText(m_value));
     emit stateChanged();
 }
 
@@ -280,66 +275,9 @@ void ComposerModel::applyCommand(int row)
     emit stateChanged();
 }
 
-void ComposerModel::updateLink()
-{
-    const std::optional<QString> link =
-        slash::isCommandText(m_value) ? std::nullopt : i18n::firstLink(m_value);
-    if (!link) {
-        m_dismissedLink.reset();
-        if (m_link || m_preview || m_previewLoading) {
-            m_link.reset();
-            m_preview.reset();
-            m_previewFor.reset();
-            m_previewLoading = false;
-            m_previewTimer.stop();
-            if (hasContext())
-                actions().messages().cancelLinkPreview();
-            emit previewChanged();
-        }
-        return;
-    }
-    if (link == m_link)
-        return;
-    m_link = link;
-    m_preview.reset();
-    m_previewFor.reset();
-    m_previewLoading = false;
-    if (hasContext())
-        actions().messages().cancelLinkPreview();
-    if (link != m_dismissedLink)
-        m_previewTimer.start();
-    else
-        m_previewTimer.stop();
-    emit previewChanged();
-}
-
-QCoro::Task<> ComposerModel::resolvePreview(QString url)
-{
-    if (!hasContext())
-        co_return;
-    QPointer<ComposerModel> self = this;
-    m_previewLoading = true;
-    emit previewChanged();
-    const auto answer = co_await actions().messages().resolveLinkPreview(url);
-    if (!self || m_link != url)
-        co_return;
-    m_previewLoading = false;
-    m_preview = answer;
-    m_previewFor = answer ? std::optional<QString>(url) : std::nullopt;
-    emit previewChanged();
-}
-
 void ComposerModel::dismissPreview()
 {
-    if (!m_link)
-        return;
-    m_dismissedLink = m_link;
-    m_preview.reset();
-    m_previewFor.reset();
-    m_previewLoading = false;
-    m_previewTimer.stop();
-    actions().messages().cancelLinkPreview();
-    emit previewChanged();
+    m_linkPreview.dismiss();
 }
 
 void ComposerModel::addFiles(const QList<QUrl>& files)
@@ -494,9 +432,8 @@ QCoro::Task<> ComposerModel::runSend(QString encoded, QString plain)
         draft.attachments.append({*item->objectKey, item->fileName});
     }
 
-    if (m_previewFor && m_previewFor == m_link && m_preview && m_link != m_dismissedLink)
-        draft.linkPreview = m_preview;
-    draft.suppressLinkPreview = m_link && m_link == m_dismissedLink;
+    draft.linkPreview = m_linkPreview.toSend();
+    draft.suppressLinkPreview = m_linkPreview.suppressed();
 
     const auto sent = co_await messages.send(channelId, draft);
     if (!self)

@@ -7,6 +7,7 @@
 #include "service/records/MessageRecords.h"
 #include "service/records/MiscRecords.h"
 #include "views/common/ViewModel.h"
+#include "views/composer/LinkPreviewDraft.h"
 #include "views/composer/PendingAttachments.h"
 
 #include <QTimer>
@@ -44,7 +45,7 @@ class ComposerModel : public parlino::views::ViewModel
 
 public:
     static constexpr int kTypingIntervalMs = 2000;
-    static constexpr int kPreviewDelayMs = 350;
+    static constexpr int kPreviewDelayMs = LinkPreviewDraft::kDelayMs;
     static constexpr int kReplySnippetLength = 80;
 
     explicit ComposerModel(QObject* parent = nullptr);
@@ -68,9 +69,9 @@ public:
     QString commandSyntax() const;
     QString commandDescription() const;
     bool previewVisible() const;
-    bool previewLoading() const { return m_previewLoading; }
+    bool previewLoading() const { return m_linkPreview.loading(); }
     QVariantMap preview() const;
-    QString previewUrl() const { return m_link.value_or(QString()); }
+    QString previewUrl() const { return m_linkPreview.url(); }
 
     // Every edit of the input: its plain text and caret.
     Q_INVOKABLE void textEdited(const QString& value, int caret);
@@ -105,12 +106,10 @@ protected:
 
 private:
     QCoro::Task<> runSend(QString encoded, QString plain);
-    QCoro::Task<> resolvePreview(QString url);
     // Uploads one waiting file unless it is up already; false when it failed (its error is set).
     QCoro::Task<bool> uploadOne(QString channelId, QString id);
     const PendingAttachment* pendingItem(const QString& id) const;
     void updateCommands();
-    void updateLink();
     void clearAfterSend();
     QList<service::SlashCommand> serverCommands() const;
     std::optional<service::ChannelMessage> replyTarget() const;
@@ -128,12 +127,7 @@ private:
     std::optional<QString> m_pickedCommandId;
 
     QTimer m_typingTimer;
-    QTimer m_previewTimer;
-    std::optional<QString> m_link;
-    std::optional<QString> m_dismissedLink;
-    std::optional<QString> m_previewFor;
-    std::optional<service::LinkPreview> m_preview;
-    bool m_previewLoading = false;
+    LinkPreviewDraft m_linkPreview;
 };
 
 } // namespace parlino::views

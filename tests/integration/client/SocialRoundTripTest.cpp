@@ -168,21 +168,25 @@ TEST_F(SocialRoundTripTest, RequestAcceptRemoveBlockBetweenTwoPeople)
     PARLINO_OK(sync(friendsApi::unblockUser(grace->api, adaId)));
     EXPECT_TRUE(PARLINO_OK(sync(friendsApi::getOverview(grace->api))).blockedUsers.isEmpty());
 
-    // The demo account's seeded requests: one incoming is rejected, one outgoing withdrawn.
+    // The demo account's seeded requests: Grace's is rejected, the one to Margaret withdrawn.
     auto demo = signedIn("demo");
+    const auto usernames = [](const QList<FriendRequest>& requests) {
+        QStringList names;
+        for (const FriendRequest& request : requests)
+            names << request.user.username;
+        return names;
+    };
     const FriendsOverview demoSide = PARLINO_OK(sync(friendsApi::getOverview(demo->api)));
-    ASSERT_EQ(demoSide.incomingRequests.size(), 1);
-    ASSERT_EQ(demoSide.outgoingRequests.size(), 1);
-    EXPECT_EQ(demoSide.incomingRequests[0].user.username, "grace");
-    EXPECT_EQ(demoSide.outgoingRequests[0].user.username, "margaret");
-    EXPECT_EQ(demoSide.friends.size(), 2);
+    ASSERT_EQ(usernames(demoSide.incomingRequests), (QStringList{"grace", "theo"}));
+    ASSERT_EQ(usernames(demoSide.outgoingRequests), (QStringList{"margaret", "june"}));
+    EXPECT_EQ(demoSide.friends.size(), 3);
     PARLINO_OK(
         sync(friendsApi::rejectRequest(demo->api, demoSide.incomingRequests[0].friendshipId)));
     PARLINO_OK(
         sync(friendsApi::cancelRequest(demo->api, demoSide.outgoingRequests[0].friendshipId)));
     const FriendsOverview settled = PARLINO_OK(sync(friendsApi::getOverview(demo->api)));
-    EXPECT_TRUE(settled.incomingRequests.isEmpty());
-    EXPECT_TRUE(settled.outgoingRequests.isEmpty());
+    EXPECT_EQ(usernames(settled.incomingRequests), QStringList{"theo"});
+    EXPECT_EQ(usernames(settled.outgoingRequests), QStringList{"june"});
 }
 
 TEST_F(SocialRoundTripTest, DirectAndGroupConversations)

@@ -11,9 +11,9 @@ using parlino::test::SignalLog;
 
 namespace {
 
-DirectContact contact(const QString& userId)
+ContactRecord contact(const QString& userId)
 {
-    DirectContact c;
+    ContactRecord c;
     c.userId = userId;
     c.displayName = "Person " + userId;
     c.status = "online";

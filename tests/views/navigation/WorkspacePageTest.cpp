@@ -381,7 +381,7 @@ TEST_F(WorkspacePageTest, SelectingChannelsAndServersFollowsTheSelectionRules)
     click("railHome");
     EXPECT_EQ(m_model->workspace(), WorkspaceModel::FriendsSpace);
     EXPECT_EQ(m_app->state().workspace.selectedConversationId(), latest->id);
-    EXPECT_TRUE(shown(item("friendsPlaceholder")));
+    EXPECT_TRUE(shown(item("socialPanel")));
     EXPECT_FALSE(item("channelSidebar"));
 }
 
