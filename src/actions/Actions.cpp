@@ -11,6 +11,7 @@ Actions::Actions(Scope scope)
     , m_workspace(scope, m_servers)
     , m_notifications(scope, m_servers, m_workspace)
     , m_messages(scope, m_transfers)
+    , m_reactions(scope)
     , m_links(scope.state)
 {
     m_invites.setApi(&scope.api);

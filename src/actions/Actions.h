@@ -8,6 +8,7 @@
 #include "actions/LinkActions.h"
 #include "actions/MessageActions.h"
 #include "actions/NotificationActions.h"
+#include "actions/ReactionActions.h"
 #include "actions/ServerActions.h"
 #include "actions/TransferActions.h"
 #include "actions/VoiceRosters.h"
@@ -28,6 +29,7 @@ public:
     NotificationActions& notifications() { return m_notifications; }
     InviteDetailsCache& invites() { return m_invites; }
     MessageActions& messages() { return m_messages; }
+    ReactionActions& reactions() { return m_reactions; }
     TransferActions& transfers() { return m_transfers; }
     LinkActions& links() { return m_links; }
     // The voice session (for now the rosters, without rooms).
@@ -43,6 +45,7 @@ private:
     // Before the messages, which upload and save through it.
     TransferActions m_transfers;
     MessageActions m_messages;
+    ReactionActions m_reactions;
     LinkActions m_links;
 };
 

@@ -1,0 +1,119 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Parlino
+
+// The reactions under one message, in a server channel or a conversation: a pill per emoji, the
+// add button, the picker and the details of one reaction. With nothing to show it takes no room,
+// but its host can still open the picker (openPicker, closePicker).
+Item {
+    id: bar
+    objectName: "reactionBar"
+    property alias scope: barModel.scope
+    property alias scopeId: barModel.scopeId
+    property alias messageId: barModel.messageId
+    property alias reactions: barModel.reactions
+    property alias canAddReactions: barModel.canAddReactions
+    property alias canManageReactions: barModel.canManageReactions
+    property alias emojiSource: barModel.emojiSource
+    property alias emojiServerId: barModel.emojiServerId
+    property alias addWhenEmpty: barModel.addWhenEmpty
+    readonly property alias model: barModel
+    readonly property bool pickerOpen: picker.visible
+
+    function openPicker() {
+        picker.open()
+    }
+    function closePicker() {
+        picker.close()
+    }
+
+    implicitWidth: flow.implicitWidth
+    implicitHeight: barModel.shown ? flow.implicitHeight : 0
+
+    ReactionBarModel {
+        id: barModel
+        onDetailsClosed: detailsDialog.close()
+        onTargetChanged: picker.close()
+    }
+
+    Flow {
+        id: flow
+        visible: barModel.shown
+        width: bar.width
+        spacing: Theme.spacingXs
+
+        Repeater {
+            model: barModel.pills
+            delegate: ReactionPill {
+                required property var modelData
+                entry: modelData
+                canAdd: barModel.canAddReactions
+                onToggled: barModel.togglePill(modelData.key)
+                onDetailsRequested: {
+                    barModel.openDetails(modelData.key)
+                    detailsDialog.open()
+                }
+            }
+        }
+
+        AbstractButton {
+            id: addButton
+            objectName: "reactionAdd"
+            visible: barModel.addShown
+            enabled: barModel.canAddReactions
+            implicitWidth: 36
+            implicitHeight: 28
+            hoverEnabled: true
+            focusPolicy: Qt.StrongFocus
+            Accessible.name: "Tepki ekle"
+            onClicked: picker.visible ? picker.close() : picker.open()
+
+            AppToolTip {
+                visible: addButton.hovered && !picker.visible
+                delay: 500
+                text: "Tepki ekle"
+            }
+            contentItem: Item {
+                AppIcon {
+                    anchors.centerIn: parent
+                    name: "smile"
+                    size: 16
+                    color: addButton.hovered || picker.visible ? Theme.text : Theme.textMuted
+                }
+            }
+            background: Rectangle {
+                radius: height / 2
+                color: addButton.hovered || picker.visible ? Theme.surfaceHover : "transparent"
+                border.color: addButton.visualFocus ? Theme.focusRing : Theme.border
+                border.width: addButton.visualFocus ? 2 : 1
+            }
+        }
+    }
+
+    // Anchored at the add button, so pressing it toggles the picker instead of closing and
+    // reopening it.
+    EmojiPicker {
+        id: picker
+        parent: addButton
+        catalog: barModel.picker
+        ownKeys: barModel.ownKeys
+        onOpening: barModel.pickerOpened()
+        onEmojiPicked: (emoji) => {
+            barModel.pickEmoji(emoji)
+            picker.close()
+        }
+        onCustomEmojiPicked: (emojiId) => {
+            barModel.pickCustomEmoji(emojiId)
+            picker.close()
+        }
+    }
+
+    ReactionDetailsDialog {
+        id: detailsDialog
+        details: barModel.details
+        onClosed: barModel.closeDetails()
+        onRemoveOwnRequested: barModel.removeOwnReaction()
+        onRemoveUserRequested: (userId) => barModel.removeUserReaction(userId)
+        onClearAllRequested: barModel.clearAllReactions()
+    }
+}

@@ -1,0 +1,4 @@
+set(_dir qml/reactions)
+list(APPEND PARLINO_QML_FILES
+    ${_dir}/ReactionBar.qml ${_dir}/ReactionPill.qml ${_dir}/EmojiPicker.qml
+    ${_dir}/CustomEmojiImage.qml ${_dir}/ReactionDetailsDialog.qml)
