@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Parlino
 
 // The reaction picker: the built-in emoji and, with a source, the custom ones. It closes on a
@@ -26,8 +27,8 @@ Popup {
     // Above its anchor when there is no room below.
     onAboutToShow: {
         picker.opening()
-        const overlay = parent ? parent.Overlay.overlay : null
-        if (!overlay)
+        const overlay = T.Overlay.overlay
+        if (!overlay || !parent)
             return
         const below = parent.mapToItem(overlay, 0, parent.height).y
         y = below + implicitHeight + Theme.spacingS < overlay.height

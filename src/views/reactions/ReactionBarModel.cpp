@@ -68,7 +68,7 @@ void ReactionBarModel::setMessageId(const QString& messageId)
     emit pillsChanged();
 }
 
-void ReactionBarModel::setReactions(const QVariant& reactions)
+void ReactionBarModel::setReactions(const QVariantList& reactions)
 {
     m_reactionsValue = reactions;
     QList<ReactionSummary> parsed;

@@ -28,7 +28,7 @@ class ReactionBarModel : public ViewModel
     Q_PROPERTY(QString scopeId READ scopeId WRITE setScopeId NOTIFY targetChanged)
     Q_PROPERTY(QString messageId READ messageId WRITE setMessageId NOTIFY targetChanged)
     // The message's reactions as its list model gives them.
-    Q_PROPERTY(QVariant reactions READ reactions WRITE setReactions NOTIFY reactionsChanged)
+    Q_PROPERTY(QVariantList reactions READ reactions WRITE setReactions NOTIFY reactionsChanged)
     Q_PROPERTY(
         bool canAddReactions READ canAddReactions WRITE setCanAddReactions NOTIFY rulesChanged)
     Q_PROPERTY(bool canManageReactions READ canManageReactions WRITE setCanManageReactions NOTIFY
@@ -59,8 +59,8 @@ public:
     void setScopeId(const QString& scopeId);
     QString messageId() const { return m_messageId; }
     void setMessageId(const QString& messageId);
-    QVariant reactions() const { return m_reactionsValue; }
-    void setReactions(const QVariant& reactions);
+    QVariantList reactions() const { return m_reactionsValue; }
+    void setReactions(const QVariantList& reactions);
     bool canAddReactions() const { return m_canAdd; }
     void setCanAddReactions(bool canAdd);
     bool canManageReactions() const { return m_canManage; }
@@ -118,7 +118,7 @@ private:
 
     actions::ReactionTarget m_target;
     QString m_messageId;
-    QVariant m_reactionsValue;
+    QVariantList m_reactionsValue;
     QList<service::ReactionSummary> m_reactions;
     bool m_canAdd = false;
     bool m_canManage = false;
