@@ -26,6 +26,11 @@ Item {
     function closePicker() {
         picker.close()
     }
+    // Who reacted with one emoji (its key: the emoji, or a custom emoji's id).
+    function openDetails(key: string) {
+        barModel.openDetails(key)
+        detailsDialog.open()
+    }
 
     implicitWidth: flow.implicitWidth
     implicitHeight: barModel.shown ? flow.implicitHeight : 0
@@ -49,10 +54,7 @@ Item {
                 entry: modelData
                 canAdd: barModel.canAddReactions
                 onToggled: barModel.togglePill(modelData.key)
-                onDetailsRequested: {
-                    barModel.openDetails(modelData.key)
-                    detailsDialog.open()
-                }
+                onDetailsRequested: bar.openDetails(modelData.key)
             }
         }
 

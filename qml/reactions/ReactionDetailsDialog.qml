@@ -26,10 +26,21 @@ AppDialog {
                 id: heading
                 anchors { left: parent.left; right: closeButton.left; rightMargin: Theme.spacingS }
                 spacing: 2
+                // A Unicode reaction's title is its emoji, drawn in colour.
+                EmojiText {
+                    objectName: "reactionDetailsTitle"
+                    visible: dialog.details.emoji.length > 0
+                    width: parent.width
+                    text: visible ? dialog.details.title : ""
+                    color: Theme.text
+                    font.pixelSize: Theme.fontTitle
+                    elide: Text.ElideRight
+                }
                 PlainText {
                     objectName: "reactionDetailsTitle"
+                    visible: dialog.details.emoji.length === 0
                     width: parent.width
-                    text: dialog.details.title
+                    text: visible ? dialog.details.title : ""
                     color: Theme.text
                     font.pixelSize: Theme.fontTitle
                     font.weight: Font.Bold
@@ -66,7 +77,7 @@ AppDialog {
                     width: 40
                     height: 40
                     anchors.verticalCenter: parent.verticalCenter
-                    PlainText {
+                    EmojiText {
                         visible: dialog.details.emoji.length > 0
                         anchors.centerIn: parent
                         text: dialog.details.emoji
@@ -86,6 +97,8 @@ AppDialog {
                         objectName: "reactionDetailsName"
                         width: Math.min(implicitWidth, dialog.availableWidth - 100)
                         text: dialog.details.name
+                        font.family: dialog.details.emoji.length > 0 ? "Noto Color Emoji"
+                                                                    : Theme.fontFamily
                         color: Theme.text
                         font.pixelSize: Theme.fontBody
                         font.weight: Font.DemiBold

@@ -45,7 +45,7 @@ Rectangle {
             contentItem: Row {
                 spacing: Theme.spacingXs
                 opacity: toggle.enabled ? 1 : 0.6
-                PlainText {
+                EmojiText {
                     visible: pill.entry.kind !== "custom"
                     anchors.verticalCenter: parent.verticalCenter
                     text: pill.entry.emoji

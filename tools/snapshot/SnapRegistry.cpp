@@ -3,6 +3,7 @@
 #include "AuthSnaps.h"
 #include "MentionSnaps.h"
 #include "NotificationSnaps.h"
+#include "ReactionSnaps.h"
 #include "ShellSnaps.h"
 #include "TimelineSnaps.h"
 #include "WorkspaceSnaps.h"
@@ -31,6 +32,7 @@ SnapRegistry::SnapRegistry()
     registerNotificationSnaps(*this);
     registerTimelineSnaps(*this);
     registerMentionSnaps(*this);
+    registerReactionSnaps(*this);
 }
 
 void SnapRegistry::add(const QString& name, const QString& description, Factory factory)

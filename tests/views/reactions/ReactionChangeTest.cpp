@@ -55,10 +55,7 @@ const ReactionKey kParty = ReactionKey::custom(QStringLiteral("e1"));
 const ReactionCustomEmoji kPartyEmoji{"e1", "party", "http://127.0.0.1/e.png"};
 
 const ChangeCase kChanges[] = {
-    {"AddingToNothingAppendsOneOwnEntry",
-     {},
-     {kThumbs, false},
-     {unicode("👍", 1, true)}},
+    {"AddingToNothingAppendsOneOwnEntry", {}, {kThumbs, false}, {unicode("👍", 1, true)}},
     {"AddingAfterOthersAppendsAtTheEnd",
      {unicode("🎉", 2, false)},
      {kThumbs, false},
@@ -104,10 +101,7 @@ const ChangeCase kChanges[] = {
      {unicode("👍", 2, true)},
      {kThumbs, true, false},
      {unicode("👍", 1, true)}},
-    {"SomeoneElsesLastRemovalDropsTheEntry",
-     {unicode("👍", 1, false)},
-     {kThumbs, true, false},
-     {}},
+    {"SomeoneElsesLastRemovalDropsTheEntry", {unicode("👍", 1, false)}, {kThumbs, true, false}, {}},
 };
 
 class ReactionChangeTest : public testing::TestWithParam<ChangeCase>
@@ -130,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(Changes, ReactionChangeTest, testing::ValuesIn(kChanges
 TEST(EmojiCatalogTest, TheBuiltInEmojiAreTheFortyEightSingleCodePointsInOrder)
 {
     const QString expected = QStringLiteral(
-        "😀 😁 😂 🤣 😅 😊 😍 😘 😎 🤩 😏 🤔 😴 😭 😡 🥳 🎉 ✨ 🔥 💯 👍 👎 🙏 👏 💖 💙 💚 💜 🤍 💔 "
+        "😀 😁 😂 🤣 😅 😊 😍 😘 😎 🤩 😏 🤔 😴 😭 😡 🥳 🎉 ✨ 🔥 💯 👍 👎 🙏 👏 💖 💙 💚 💜 🤍 "
+        "💔 "
         "👀 🫡 🤝 ✅ ❌ ⚡ 🌈 ☕ 🍯 🎮 🧠 🚀 🫶 🤯 😬 😄 😷 🤖");
     const QStringList emoji = views::builtInEmoji();
     EXPECT_EQ(emoji, expected.split(u' '));

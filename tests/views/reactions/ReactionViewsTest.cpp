@@ -311,14 +311,15 @@ TEST_F(ReactionViewsTest, WithoutTheRightToReactPillsAreDisabledAndNothingOffers
             loungeId = server.id;
     }
     QString generalId;
-    for (const Channel& channel : PARLINO_OK(test::sync(serverApi::getChannels(owner->api, loungeId)))) {
+    for (const Channel& channel :
+         PARLINO_OK(test::sync(serverApi::getChannels(owner->api, loungeId)))) {
         if (channel.name == "general")
             generalId = channel.id;
     }
     const QList<PermissionOverride> rules{
         {"Everyone", std::nullopt, std::nullopt, {}, {"AddReactions"}}};
-    PARLINO_OK(test::sync(
-        serverApi::replaceChannelPermissions(owner->api, loungeId, generalId, rules)));
+    PARLINO_OK(
+        test::sync(serverApi::replaceChannelPermissions(owner->api, loungeId, generalId, rules)));
 
     start("grace");
     ASSERT_EQ(general, generalId);
@@ -414,8 +415,8 @@ TEST_F(ReactionViewsTest, AFailureKeepsThePillsAndSaysSo)
     inject({{"path", "/api" + reactionsPath(id) + "/me"}, {"method", "PUT"}, {"status", 500}});
     QQuickItem* toggle = findItem(pillOf(id, "👍"), "reactionToggle");
     click(toggle);
-    ASSERT_TRUE(waitUntil(
-        [&] { return toastTexts().contains("The reaction could not be applied."); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return toastTexts().contains("The reaction could not be applied."); }));
     EXPECT_TRUE(waitUntil([&] { return toggle->isEnabled(); })) << "no longer pending";
     const QList<ReactionSummary> kept = storedReactions(id);
     ASSERT_EQ(kept.size(), 1);
@@ -444,7 +445,8 @@ TEST_F(ReactionViewsTest, ThePickerAsksForAnEmptyCustomListOnEveryOpening)
             for (const CustomEmoji& emoji :
                  PARLINO_OK(test::sync(serverApi::getEmojis(client->api, server.id)))) {
                 if (!emoji.isExternal)
-                    PARLINO_OK(test::sync(serverApi::deleteEmoji(client->api, server.id, emoji.id)));
+                    PARLINO_OK(
+                        test::sync(serverApi::deleteEmoji(client->api, server.id, emoji.id)));
             }
         }
     }
@@ -525,7 +527,8 @@ TEST_F(ReactionViewsTest, CustomEmojiPicturesLoadOnlyWhereTheContentPolicyAllows
     QQuickItem* allowed = findItem(root, "allowedEmoji");
     QQuickItem* refused = findItem(root, "refusedEmoji");
     ASSERT_TRUE(allowed && refused);
-    EXPECT_TRUE(waitUntil([&] { return !findItem(allowed, "customEmojiPlaceholder")->isVisible(); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return !findItem(allowed, "customEmojiPlaceholder")->isVisible(); }));
     QTest::qWait(200);
     EXPECT_TRUE(findItem(refused, "customEmojiPlaceholder")->isVisible());
 }
@@ -547,7 +550,8 @@ TEST_F(ReactionViewsTest, InAConversationTheBarAddsAndTakesBackThroughTheConvers
     state().conversations.setMessages(conversationId, page.messages, page.hasMore, page.oldestId);
     const QString messageId = page.messages.last().id;
     const auto stored = [&] {
-        const ConversationMessage* message = state().conversations.message(conversationId, messageId);
+        const ConversationMessage* message =
+            state().conversations.message(conversationId, messageId);
         return message ? message->reactions : QList<ReactionSummary>();
     };
 
