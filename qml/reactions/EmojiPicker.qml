@@ -62,7 +62,10 @@ Popup {
         border.color: Theme.borderStrong
     }
 
-    contentItem: Flickable {
+    // The popup takes its one child's implicit size.
+    Flickable {
+        anchors.fill: parent
+        implicitWidth: content.implicitWidth
         implicitHeight: content.implicitHeight
         contentHeight: content.implicitHeight
         clip: true
@@ -114,18 +117,21 @@ Popup {
                 columns: picker.columns
                 Accessible.role: Accessible.List
                 Accessible.name: I18n.t("chat.reactionPicker.unicodeAria")
+                // The delegates read this file's ids; qmllint cannot follow ids into them.
+                // qmllint disable unqualified
                 Repeater {
                     model: picker.catalog.builtIn
                     delegate: AbstractButton {
                         id: emojiButton
                         required property string modelData
-                        objectName: "pickEmoji_" + modelData
+                        objectName: "pickEmoji_" + emojiButton.modelData
                         width: picker.cell
                         height: picker.cell
                         hoverEnabled: true
                         focusPolicy: Qt.StrongFocus
-                        Accessible.name: I18n.t("chat.reactionPicker.pickEmoji", {emoji: modelData})
-                        onClicked: picker.emojiPicked(modelData)
+                        Accessible.name: I18n.t("chat.reactionPicker.pickEmoji",
+                                                {emoji: emojiButton.modelData})
+                        onClicked: picker.emojiPicked(emojiButton.modelData)
                         contentItem: EmojiText {
                             text: emojiButton.modelData
                             font.pixelSize: 22
@@ -143,6 +149,7 @@ Popup {
                         }
                     }
                 }
+                // qmllint enable unqualified
             }
 
             Rectangle {
@@ -193,17 +200,20 @@ Popup {
                         spacing: Theme.spacingXs
                         Accessible.role: Accessible.List
                         Accessible.name: I18n.t("chat.reactionPicker.customAria")
+                        // qmllint disable unqualified
                         Repeater {
                             model: picker.catalog.customEmojis
                             delegate: CustomEmojiTile {
+                                id: customTile
                                 required property var modelData
-                                emoji: modelData
+                                emoji: customTile.modelData
                                 width: (picker.availableWidth - 3 * Theme.spacingXs) / 4
                                 height: picker.customTile
-                                reacted: !!picker.ownKeys[modelData.id]
-                                onClicked: picker.customEmojiPicked(modelData.id)
+                                reacted: !!picker.ownKeys[customTile.modelData.id]
+                                onClicked: picker.customEmojiPicked(customTile.modelData.id)
                             }
                         }
+                        // qmllint enable unqualified
                     }
                 }
             }

@@ -47,16 +47,20 @@ Item {
         width: bar.width
         spacing: Theme.spacingXs
 
+        // The delegates read this file's ids; qmllint cannot follow ids into them.
+        // qmllint disable unqualified
         Repeater {
             model: barModel.pills
             delegate: ReactionPill {
+                id: pill
                 required property var modelData
-                entry: modelData
+                entry: pill.modelData
                 canAdd: barModel.canAddReactions
-                onToggled: barModel.togglePill(modelData.key)
-                onDetailsRequested: bar.openDetails(modelData.key)
+                onToggled: barModel.togglePill(pill.modelData.key)
+                onDetailsRequested: bar.openDetails(pill.modelData.key)
             }
         }
+        // qmllint enable unqualified
 
         AbstractButton {
             id: addButton

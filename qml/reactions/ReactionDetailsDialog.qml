@@ -183,11 +183,13 @@ AppDialog {
             boundsBehavior: Flickable.StopAtBounds
             model: dialog.details.users
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            // The delegate reads this file's ids; qmllint cannot follow ids into it.
+            // qmllint disable unqualified
             delegate: Item {
                 id: row
                 // userId, displayName, username, avatarUrl, initial, isCurrentUser.
                 required property var modelData
-                objectName: "reactionUser_" + modelData.userId
+                objectName: "reactionUser_" + row.modelData.userId
                 width: users.width
                 height: 52
                 Rectangle {
@@ -250,16 +252,18 @@ AppDialog {
                         onClicked: dialog.removeUserRequested(row.modelData.userId)
                     }
                     IconButton {
+                        id: removeUser
                         objectName: "reactionRemoveUser"
                         visible: !row.modelData.isCurrentUser && dialog.details.canManage
                         enabled: !dialog.details.busy
                         iconName: "trash"
                         label: I18n.t("chat.reaction.removeUser")
-                        iconColor: hovered ? Theme.danger : Theme.textMuted
+                        iconColor: removeUser.hovered ? Theme.danger : Theme.textMuted
                         onClicked: dialog.removeUserRequested(row.modelData.userId)
                     }
                 }
             }
+            // qmllint enable unqualified
         }
     }
 }

@@ -89,12 +89,13 @@ std::unique_ptr<QQuickWindow> reactionWindow(QQmlEngine& engine, AppContext& app
         co_await reactions.toggle(target, message, reaction, false);
         *done = true;
     }(app.actions().reactions(), {actions::ReactionTarget::Kind::Channel, channelId}, messageId,
-      key, reacted);
+                                                                  key, reacted);
     pumpUntil([reacted] { return *reacted; }, 5000);
     QQuickItem* bar = nullptr;
     if (!pumpUntil(
             [&] {
-                bar = findItem(findItem(root, "message_" + messageId), QStringLiteral("reactionBar"));
+                bar =
+                    findItem(findItem(root, "message_" + messageId), QStringLiteral("reactionBar"));
                 return bar != nullptr;
             },
             5000)) {

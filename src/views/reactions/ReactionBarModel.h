@@ -18,7 +18,7 @@
 
 namespace parlino::views {
 
-class ReactionBarModel : public ViewModel
+class ReactionBarModel : public parlino::views::ViewModel
 {
     Q_OBJECT
     QML_ELEMENT
