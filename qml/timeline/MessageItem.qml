@@ -220,9 +220,10 @@ Item {
             }
         }
 
+        // Hidden it keeps no room in the column; its picker still opens from the action bar.
         ReactionBar {
             id: reactionBar
-            visible: !message.isDeleted
+            visible: !message.isDeleted && reactionBar.model.shown
             width: column.width
             scope: "channel"
             scopeId: message.timeline.channelId

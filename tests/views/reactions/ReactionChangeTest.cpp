@@ -124,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(Changes, ReactionChangeTest, testing::ValuesIn(kChanges
 TEST(EmojiCatalogTest, TheBuiltInEmojiAreTheFortyEightSingleCodePointsInOrder)
 {
     const QString expected = QStringLiteral(
-        "😀 😁 😂 🤣 😅 😊 😍 😘 😎 🤩 😏 🤔 😴 😭 😡 🥳 🎉 ✨ 🔥 💯 👍 👎 🙏 👏 💖 💙 💚 💜 "
+        "😀 😁 😂 🤣 😅 😊 😍 😘 😎 🤩 😏 🤔 😴 😭 😡 🥳 🎉 ✨ 🔥 💯 👍 👎 🙏 👏 💖 💙 💚 "
+        "💜 "
         "🤍 "
         "💔 "
         "👀 🫡 🤝 ✅ ❌ ⚡ 🌈 ☕ 🍯 🎮 🧠 🚀 🫶 🤯 😬 😄 😷 🤖");

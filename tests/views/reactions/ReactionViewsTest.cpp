@@ -604,6 +604,11 @@ TEST_F(ReactionViewsTest, InAConversationTheBarAddsAndTakesBackThroughTheConvers
     bar.pickerOpened();
     ASSERT_TRUE(waitUntil([&] { return bar.picker()->emojis().size() == 3; }));
     EXPECT_EQ(countRecorded("GET", QStringLiteral("/users/me/emojis")), 1);
+    // Another source: the list belongs to the old one.
+    bar.setEmojiSource(QStringLiteral("server"));
+    bar.setEmojiServerId(lounge);
+    EXPECT_TRUE(bar.picker()->emojis().isEmpty());
+    EXPECT_TRUE(bar.picker()->hasCustomSource());
 }
 
 } // namespace
