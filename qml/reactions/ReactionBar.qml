@@ -18,18 +18,26 @@ Item {
     property alias emojiServerId: barModel.emojiServerId
     property alias addWhenEmpty: barModel.addWhenEmpty
     readonly property alias model: barModel
-    readonly property bool pickerOpen: picker.visible
+    readonly property bool pickerOpen: bar.picker !== null && bar.picker.visible
+    // Made when they open and dropped when they close: a timeline holds many bars.
+    property EmojiPicker picker: null
+    property ReactionDetailsDialog detailsDialog: null
 
     function openPicker() {
-        picker.open()
+        if (!bar.picker)
+            bar.picker = pickerComponent.createObject(bar)
+        bar.picker.open()
     }
     function closePicker() {
-        picker.close()
+        if (bar.picker)
+            bar.picker.close()
     }
     // Who reacted with one emoji (its key: the emoji, or a custom emoji's id).
     function openDetails(key: string) {
         barModel.openDetails(key)
-        detailsDialog.open()
+        if (!bar.detailsDialog)
+            bar.detailsDialog = detailsComponent.createObject(bar)
+        bar.detailsDialog.open()
     }
 
     implicitWidth: flow.implicitWidth
@@ -37,8 +45,8 @@ Item {
 
     ReactionBarModel {
         id: barModel
-        onDetailsClosed: detailsDialog.close()
-        onTargetChanged: picker.close()
+        onDetailsClosed: if (bar.detailsDialog) bar.detailsDialog.close()
+        onTargetChanged: bar.closePicker()
     }
 
     Flow {
@@ -72,10 +80,10 @@ Item {
             hoverEnabled: true
             focusPolicy: Qt.StrongFocus
             Accessible.name: "Tepki ekle"
-            onClicked: picker.visible ? picker.close() : picker.open()
+            onClicked: bar.pickerOpen ? bar.closePicker() : bar.openPicker()
 
             AppToolTip {
-                visible: addButton.hovered && !picker.visible
+                visible: addButton.hovered && !bar.pickerOpen
                 delay: 500
                 text: "Tepki ekle"
             }
@@ -84,42 +92,60 @@ Item {
                     anchors.centerIn: parent
                     name: "smile"
                     size: 16
-                    color: addButton.hovered || picker.visible ? Theme.text : Theme.textMuted
+                    color: addButton.hovered || bar.pickerOpen ? Theme.text : Theme.textMuted
                 }
             }
             background: Rectangle {
                 radius: height / 2
-                color: addButton.hovered || picker.visible ? Theme.surfaceHover : "transparent"
+                color: addButton.hovered || bar.pickerOpen ? Theme.surfaceHover : "transparent"
                 border.color: addButton.visualFocus ? Theme.focusRing : Theme.border
                 border.width: addButton.visualFocus ? 2 : 1
             }
         }
     }
 
+    // The components below read this file's ids; qmllint cannot follow ids into them.
+    // qmllint disable unqualified
+
     // Anchored at the add button, so pressing it toggles the picker instead of closing and
     // reopening it.
-    EmojiPicker {
-        id: picker
-        parent: addButton
-        catalog: barModel.picker
-        ownKeys: barModel.ownKeys
-        onOpening: barModel.pickerOpened()
-        onEmojiPicked: (emoji) => {
-            barModel.pickEmoji(emoji)
-            picker.close()
-        }
-        onCustomEmojiPicked: (emojiId) => {
-            barModel.pickCustomEmoji(emojiId)
-            picker.close()
+    Component {
+        id: pickerComponent
+        EmojiPicker {
+            id: picker
+            parent: addButton
+            catalog: barModel.picker
+            ownKeys: barModel.ownKeys
+            onOpening: barModel.pickerOpened()
+            onEmojiPicked: (emoji) => {
+                barModel.pickEmoji(emoji)
+                picker.close()
+            }
+            onCustomEmojiPicked: (emojiId) => {
+                barModel.pickCustomEmoji(emojiId)
+                picker.close()
+            }
+            onClosed: {
+                bar.picker = null
+                picker.destroy()
+            }
         }
     }
 
-    ReactionDetailsDialog {
-        id: detailsDialog
-        details: barModel.details
-        onClosed: barModel.closeDetails()
-        onRemoveOwnRequested: barModel.removeOwnReaction()
-        onRemoveUserRequested: (userId) => barModel.removeUserReaction(userId)
-        onClearAllRequested: barModel.clearAllReactions()
+    Component {
+        id: detailsComponent
+        ReactionDetailsDialog {
+            id: dialog
+            details: barModel.details
+            onClosed: {
+                barModel.closeDetails()
+                bar.detailsDialog = null
+                dialog.destroy()
+            }
+            onRemoveOwnRequested: barModel.removeOwnReaction()
+            onRemoveUserRequested: (userId) => barModel.removeUserReaction(userId)
+            onClearAllRequested: barModel.clearAllReactions()
+        }
     }
+    // qmllint enable unqualified
 }

@@ -123,14 +123,19 @@ INSTANTIATE_TEST_SUITE_P(Changes, ReactionChangeTest, testing::ValuesIn(kChanges
 
 TEST(EmojiCatalogTest, TheBuiltInEmojiAreTheFortyEightSingleCodePointsInOrder)
 {
-    const QString expected = QStringLiteral(
-        "😀 😁 😂 🤣 😅 😊 😍 😘 😎 🤩 😏 🤔 😴 😭 😡 🥳 🎉 ✨ 🔥 💯 👍 👎 🙏 👏 💖 💙 💚 "
-        "💜 "
-        "🤍 "
-        "💔 "
-        "👀 🫡 🤝 ✅ ❌ ⚡ 🌈 ☕ 🍯 🎮 🧠 🚀 🫶 🤯 😬 😄 😷 🤖");
+    const char* const rows[] = {
+        "😀 😁 😂 🤣 😅 😊 😍 😘",
+        "😎 🤩 😏 🤔 😴 😭 😡 🥳",
+        "🎉 ✨ 🔥 💯 👍 👎 🙏 👏",
+        "💖 💙 💚 💜 🤍 💔 👀 🫡",
+        "🤝 ✅ ❌ ⚡ 🌈 ☕ 🍯 🎮",
+        "🧠 🚀 🫶 🤯 😬 😄 😷 🤖",
+    };
+    QStringList expected;
+    for (const char* row : rows)
+        expected += QString::fromUtf8(row).split(u' ');
     const QStringList emoji = views::builtInEmoji();
-    EXPECT_EQ(emoji, expected.split(u' '));
+    EXPECT_EQ(emoji, expected);
     ASSERT_EQ(emoji.size(), 48);
     for (const QString& text : emoji) {
         const QList<uint> codePoints = text.toUcs4();
