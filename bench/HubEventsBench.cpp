@@ -151,9 +151,24 @@ void BM_NewMessageInto10k(benchmark::State& state)
 }
 BENCHMARK(BM_NewMessageInto10k)->Arg(0)->Arg(1)->Iterations(20000);
 
+// With a list model following the channel, each update must reach the views as one changed row:
+// no reset, no inserted or removed rows.
 void BM_ReactionUpdateIn10k(benchmark::State& state)
 {
     Client client;
+    views::MessageListModel model;
+    int rebuilt = 0;
+    if (state.range(0) != 0) {
+        model.follow(&client.messages, kChannel);
+        QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++rebuilt; });
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&] { ++rebuilt; });
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&] { ++rebuilt; });
+        QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                         [&](const QModelIndex& from, const QModelIndex& to) {
+                             if (from.row() != to.row())
+                                 ++rebuilt;
+                         });
+    }
     const QString name = QStringLiteral("MessageReactionUpdated");
     int n = 0;
     for (auto _ : state) {
@@ -170,8 +185,11 @@ void BM_ReactionUpdateIn10k(benchmark::State& state)
         client.router.handle(name, args);
     }
     state.SetItemsProcessed(state.iterations());
+    state.SetLabel(state.range(0) != 0 ? "with model" : "store only");
+    if (rebuilt != 0)
+        state.SkipWithError("a reaction update rebuilt rows of the list");
 }
-BENCHMARK(BM_ReactionUpdateIn10k);
+BENCHMARK(BM_ReactionUpdateIn10k)->Arg(0)->Arg(1);
 
 void BM_TypingStarted(benchmark::State& state)
 {

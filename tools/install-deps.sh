@@ -15,6 +15,7 @@ packages=(
     pulseaudio pulseaudio-utils  # the null sound server of tests/support/with-null-audio.sh
     xvfb libxcb1-dev  # bench_startup watches windows map on a private X server
     wabt libtgowt-dev protobuf-compiler libprotobuf-dev
+    fonts-noto-color-emoji  # colour glyphs for the reaction pills and the emoji picker
     nodejs npm
 )
 

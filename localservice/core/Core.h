@@ -101,6 +101,9 @@ public:
     QJsonObject participantJson(const QString& userId) const;
     QJsonObject userSummaryJson(const QString& userId) const;
     QString attachmentUrl(const QString& objectKey) const;
+    // The unsigned address of a public object (avatars, emoji), on the origin serving now.
+    QString publicObjectUrl(const QString& objectKey) const;
+    QString emojiImageUrl(const QJsonObject& emoji) const;
     QString userStatus(const QString& userId) const;
 
     // --- events and notifications (CoreEvents.cpp)

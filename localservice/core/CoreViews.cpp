@@ -134,6 +134,19 @@ QJsonObject Core::memberJson(const QJsonObject& m) const
                        {"isBot", u && u->value("isBot").toBool()}};
 }
 
+QString Core::publicObjectUrl(const QString& objectKey) const
+{
+    return origin() +
+           "/storage/public?key=" + QString::fromLatin1(QUrl::toPercentEncoding(objectKey));
+}
+
+QString Core::emojiImageUrl(const QJsonObject& emoji) const
+{
+    // Seeded emoji keep their object's key: the port is only known once the service listens.
+    const QString key = emoji.value("objectKey").toString();
+    return key.isEmpty() ? emoji.value("imageUrl").toString() : publicObjectUrl(key);
+}
+
 QString Core::attachmentUrl(const QString& objectKey) const
 {
     const QString expires = QString::number(clock.nowSeconds() + kDownloadLifetimeSeconds);
@@ -165,7 +178,7 @@ QJsonArray Core::reactionsJson(const QJsonObject& message, const QString& viewer
             const QJsonObject emoji = store.emojis.value(r.value("customEmojiId").toString());
             entry["customEmoji"] = QJsonObject{{"id", r.value("customEmojiId")},
                                                {"name", emoji.value("name")},
-                                               {"imageUrl", emoji.value("imageUrl")}};
+                                               {"imageUrl", emojiImageUrl(emoji)}};
         } else {
             entry["unicodeEmoji"] = r.value("unicodeEmoji");
         }
@@ -309,12 +322,10 @@ QJsonObject Core::emojiJson(const QJsonObject& e, const QString& viewerServerId)
     const QString serverId = e.value("serverId").toString();
     const bool external = !viewerServerId.isEmpty() && serverId != viewerServerId;
     const QJsonObject* s = server(serverId);
-    return QJsonObject{{"id", e.value("id")},
-                       {"name", e.value("name")},
-                       {"imageUrl", e.value("imageUrl")},
-                       {"isAnimated", e.value("isAnimated").toBool()},
-                       {"isExternal", external},
-                       {"sourceServerName", s ? s->value("name") : QJsonValue()}};
+    return QJsonObject{
+        {"id", e.value("id")},          {"name", e.value("name")},
+        {"imageUrl", emojiImageUrl(e)}, {"isAnimated", e.value("isAnimated").toBool()},
+        {"isExternal", external},       {"sourceServerName", s ? s->value("name") : QJsonValue()}};
 }
 
 } // namespace ls

@@ -7,6 +7,8 @@
 #include <QDataStream>
 #include <QDateTime>
 #include <QIODevice>
+#include <array>
+#include <cstdlib>
 
 namespace ls {
 
@@ -75,6 +77,72 @@ QByteArray demoPicture(const Scenery& scene = {320, 192, 220, false})
     out << quint32(width) << quint32(height) << quint8(8) << quint8(2) << quint8(0) << quint8(0)
         << quint8(0);
     // qCompress writes a zlib stream behind a four-byte length.
+    const QByteArray zlib = qCompress(rows, 9).mid(4);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", zlib) +
+           pngChunk("IEND", {});
+}
+
+// The demo's custom emoji, drawn here like the picture above: a round badge with a white mark.
+enum class EmojiMark { Wave, Rocket, Floppy };
+
+QByteArray emojiPicture(EmojiMark mark)
+{
+    const int size = 64;
+    const auto badge = [mark]() -> std::array<int, 3> {
+        switch (mark) {
+        case EmojiMark::Wave:
+            return {240, 140, 60};
+        case EmojiMark::Rocket:
+            return {46, 170, 110};
+        case EmojiMark::Floppy:
+            return {70, 110, 220};
+        }
+        return {128, 128, 128};
+    }();
+    QByteArray rows;
+    rows.reserve((size * 4 + 1) * size);
+    for (int y = 0; y < size; ++y) {
+        rows.append('\0');
+        for (int x = 0; x < size; ++x) {
+            const int dx = x - 32;
+            const int dy = y - 32;
+            const bool inBadge = dx * dx + dy * dy < 30 * 30;
+            bool white = false;
+            switch (mark) {
+            case EmojiMark::Wave: {
+                // A smile under two eyes.
+                const int r2 = dx * dx + (dy + 4) * (dy + 4);
+                white = (dy > 2 && r2 < 18 * 18 && r2 > 12 * 12) ||
+                        ((x - 23) * (x - 23) + (y - 24) * (y - 24) < 16) ||
+                        ((x - 41) * (x - 41) + (y - 24) * (y - 24) < 16);
+                break;
+            }
+            case EmojiMark::Rocket:
+                // An arrow pointing up.
+                white = (y >= 14 && y < 34 && std::abs(dx) <= (y - 14)) ||
+                        (y >= 34 && y < 50 && std::abs(dx) <= 5);
+                break;
+            case EmojiMark::Floppy:
+                // A disk: the label above, the shutter below.
+                white = (std::abs(dx) <= 14 && y >= 16 && y < 30) ||
+                        (std::abs(dx) <= 9 && y >= 38 && y < 50 && !(dx >= 2 && dx <= 5));
+                break;
+            }
+            if (!inBadge)
+                rows.append(4, '\0');
+            else if (white)
+                rows.append(char(255)).append(char(255)).append(char(255)).append(char(255));
+            else
+                rows.append(char(badge[0]))
+                    .append(char(badge[1]))
+                    .append(char(badge[2]))
+                    .append(char(255));
+        }
+    }
+    QByteArray header;
+    QDataStream out(&header, QIODevice::WriteOnly);
+    out << quint32(size) << quint32(size) << quint8(8) << quint8(6) << quint8(0) << quint8(0)
+        << quint8(0);
     const QByteArray zlib = qCompress(rows, 9).mid(4);
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", zlib) +
            pngChunk("IEND", {});
@@ -183,6 +251,43 @@ public:
         QJsonArray reactions = m.value("reactions").toArray();
         reactions.append(QJsonObject{{"kind", "unicode"},
                                      {"unicodeEmoji", emoji},
+                                     {"userIds", QJsonArray::fromStringList(userIds)}});
+        m.insert("reactions", reactions);
+    }
+
+    // A server's custom emoji with its picture stored as a public object.
+    QString emoji(const QString& serverId, const QString& ownerId, const QString& name,
+                  const QByteArray& png)
+    {
+        const QString key = "emoji/" + m_store.newId() + '/' + name + ".png";
+        m_store.uploads.insert(key, QJsonObject{{"ownerId", ownerId},
+                                                {"purpose", "emoji"},
+                                                {"scopeId", serverId},
+                                                {"size", double(png.size())},
+                                                {"contentType", "image/png"},
+                                                {"fileName", name + ".png"},
+                                                {"stored", true},
+                                                {"claimed", true},
+                                                {"seq", double(m_store.nextSeq())}});
+        m_store.objects.insert(key, QJsonObject{{"data", QString::fromLatin1(png.toBase64())},
+                                                {"contentType", "image/png"},
+                                                {"seq", double(m_store.nextSeq())}});
+        const QString id = m_store.newId();
+        m_store.emojis.insert(id, QJsonObject{{"id", id},
+                                              {"serverId", serverId},
+                                              {"name", name},
+                                              {"objectKey", key},
+                                              {"isAnimated", false},
+                                              {"seq", double(m_store.nextSeq())}});
+        return id;
+    }
+
+    void reactCustom(const QString& messageId, const QString& emojiId, const QStringList& userIds)
+    {
+        QJsonObject& m = m_store.messages[messageId];
+        QJsonArray reactions = m.value("reactions").toArray();
+        reactions.append(QJsonObject{{"kind", "custom"},
+                                     {"customEmojiId", emojiId},
                                      {"userIds", QJsonArray::fromStringList(userIds)}});
         m.insert("reactions", reactions);
     }
@@ -328,9 +433,12 @@ DemoAccount seedDemo(Core& core)
     core.store.messages[answer.value("id").toString()].insert("editedAt", core.clock.nowIso());
     const auto ping = messages::post(core, general, grace, "Ping <@&" + moderator + "> for help.");
     core.store.messages[ping.value("id").toString()].insert("pinnedAt", core.clock.nowIso());
+    const QString shipIt = seed.emoji(lounge, demo, "ship_it", emojiPicture(EmojiMark::Rocket));
+    seed.emoji(lounge, demo, "lounge_wave", emojiPicture(EmojiMark::Wave));
     const QJsonArray files{seed.attachment(ada, general, "notes.txt",
                                            "Meeting notes\n- ship the client\n", "text/plain")};
-    messages::post(core, general, ada, "Notes from today", {}, files);
+    const auto notes = messages::post(core, general, ada, "Notes from today", {}, files);
+    seed.reactCustom(notes.value("id").toString(), shipIt, {linus, grace});
     const QJsonArray picture{
         seed.attachment(linus, general, "sunset.png", demoPicture(), "image/png")};
     messages::post(core, general, linus, "The view from the office", {}, picture);
@@ -346,6 +454,8 @@ DemoAccount seedDemo(Core& core)
     const QString chat = seed.channel(retro, talk, "chat", "text", 0);
     seed.channel(retro, talk, "Workbench", "voice", 1);
     messages::post(core, chat, ada, "Post your favourite old machines here.");
+    // Offered as an external emoji in the lounge, and in direct messages with the lounge's own.
+    seed.emoji(retro, ada, "floppy", emojiPicture(EmojiMark::Floppy));
 
     const QString commandId = core.store.newId();
     core.store.commands.insert(

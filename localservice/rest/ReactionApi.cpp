@@ -240,7 +240,8 @@ void registerReactionRoutes(Router& api, Core& core)
         [&core, channel](Request& r) {
             if (auto e = access(core, channel, r))
                 return *e;
-            if (!canManage(core, channel, r))
+            // Anyone may take back their own reaction this way; others' need the right.
+            if (r.param("userId") != r.userId && !canManage(core, channel, r))
                 return errors::forbidden("ManageReactions");
             auto key = readKey(core, r.body);
             if (auto* error = std::get_if<Reply>(&key))

@@ -235,8 +235,7 @@ void putGenerated(Core& core, const QString& objectKey, qint64 size, const QStri
 
 QString publicUrl(Core& core, const QString& objectKey)
 {
-    return core.origin() +
-           "/storage/public?key=" + QString::fromLatin1(QUrl::toPercentEncoding(objectKey));
+    return core.publicObjectUrl(objectKey);
 }
 
 Reply createSession(Core& core, const Request& r, const QString& purpose, const QString& scopeId,

@@ -52,7 +52,7 @@ Item {
             text.ensurePolished()
         linkCard.settleHeight()
         attachmentList.ensurePolished()
-        reactionFlow.ensurePolished()
+        reactionBar.settleHeight()
         column.ensurePolished()
     }
     Component.onCompleted: settleHeight()
@@ -242,32 +242,20 @@ Item {
             }
         }
 
-        // Reactions stay read-only here; adding them comes with the reaction picker.
-        Flow {
-            id: reactionFlow
-            visible: !message.isDeleted && message.reactions.length > 0
+        // Hidden it keeps no room in the column; its picker still opens from the action bar.
+        ReactionBar {
+            id: reactionBar
+            visible: !message.isDeleted && reactionBar.model.shown
             width: column.width
-            spacing: Theme.spacingXs
-            Repeater {
-                model: message.reactions
-                delegate: Rectangle {
-                    id: chip
-                    required property var modelData
-                    height: 24
-                    width: reactionText.implicitWidth + 2 * Theme.spacingS
-                    radius: 12
-                    color: chip.modelData.reactedByCurrentUser ? Theme.accentSoft : Theme.surfaceRaised
-                    border.color: chip.modelData.reactedByCurrentUser ? Theme.accent : Theme.border
-                    PlainText {
-                        id: reactionText
-                        anchors.centerIn: parent
-                        text: (chip.modelData.unicodeEmoji || (":" + (chip.modelData.customEmoji ? chip.modelData.customEmoji.name : "") + ":"))
-                              + " " + chip.modelData.count
-                        color: Theme.text
-                        font.pixelSize: Theme.fontSmall
-                    }
-                }
-            }
+            scope: "channel"
+            scopeId: message.timeline.channelId
+            messageId: message.id
+            reactions: message.reactions
+            canAddReactions: message.timeline.canAddReactions && !message.isDeleted
+            canManageReactions: message.timeline.canManageReactions
+            emojiSource: "server"
+            emojiServerId: message.timeline.serverId
+            addWhenEmpty: false
         }
     }
 
@@ -302,6 +290,12 @@ Item {
                 iconName: "pin"
                 label: message.pinnedAt ? I18n.t("chat.action.unpin") : I18n.t("chat.action.pin")
                 onClicked: message.timeline.togglePin(message.id)
+            }
+            IconButton {
+                objectName: "reactAction"
+                visible: message.timeline.canAddReactions && !message.isDeleted
+                iconName: "smile"; label: I18n.t("chat.action.react")
+                onClicked: reactionBar.openPicker()
             }
             IconButton {
                 objectName: "reportAction"

@@ -14,6 +14,7 @@ Actions::Actions(Scope scope)
     , m_notifications(scope, m_servers, m_workspace)
     , m_messages(scope, m_transfers)
     , m_search(scope)
+    , m_reactions(scope)
     , m_links(scope.state)
 {
     m_invites.setApi(&scope.api);

@@ -9,6 +9,7 @@
 #include "actions/LinkActions.h"
 #include "actions/MessageActions.h"
 #include "actions/NotificationActions.h"
+#include "actions/ReactionActions.h"
 #include "actions/SearchActions.h"
 #include "actions/ServerActions.h"
 #include "actions/SocialActions.h"
@@ -34,6 +35,7 @@ public:
     InviteDetailsCache& invites() { return m_invites; }
     MessageActions& messages() { return m_messages; }
     SearchActions& search() { return m_search; }
+    ReactionActions& reactions() { return m_reactions; }
     TransferActions& transfers() { return m_transfers; }
     LinkActions& links() { return m_links; }
     // The voice session (for now the rosters, without rooms).
@@ -52,6 +54,7 @@ private:
     TransferActions m_transfers;
     MessageActions m_messages;
     SearchActions m_search;
+    ReactionActions m_reactions;
     LinkActions m_links;
 };
 

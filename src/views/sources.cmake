@@ -21,11 +21,17 @@ target_sources(parlino_core PRIVATE
     ${_dir}/notifications/NotificationCenterModel.cpp
     ${_dir}/notifications/NotificationCenterModel.h ${_dir}/notifications/NotificationListModel.cpp
     ${_dir}/notifications/NotificationListModel.h ${_dir}/notifications/NotificationText.cpp
-    ${_dir}/notifications/NotificationText.h ${_dir}/shell/ConnectionBannerModel.cpp
+    ${_dir}/notifications/NotificationText.h
+    ${_dir}/reactions/EmojiCatalog.cpp ${_dir}/reactions/EmojiCatalog.h
+    ${_dir}/reactions/EmojiPickerModel.cpp ${_dir}/reactions/EmojiPickerModel.h
+    ${_dir}/reactions/ReactionBarModel.cpp ${_dir}/reactions/ReactionBarModel.h
+    ${_dir}/reactions/ReactionDetailsModel.cpp ${_dir}/reactions/ReactionDetailsModel.h
+    ${_dir}/reactions/ReactionText.cpp ${_dir}/reactions/ReactionText.h
     ${_dir}/search/MessageHitsModel.cpp ${_dir}/search/MessageHitsModel.h
     ${_dir}/search/PinnedPanelModel.cpp ${_dir}/search/PinnedPanelModel.h
     ${_dir}/search/SearchPanelModel.cpp ${_dir}/search/SearchPanelModel.h
     ${_dir}/search/SearchText.cpp ${_dir}/search/SearchText.h
+    ${_dir}/shell/ConnectionBannerModel.cpp
     ${_dir}/shell/ConnectionBannerModel.h ${_dir}/timeline/MessageListModel.cpp
     ${_dir}/timeline/MessageListModel.h
     ${_dir}/composer/ComposerModel.cpp ${_dir}/composer/ComposerModel.h

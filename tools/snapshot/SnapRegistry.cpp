@@ -3,6 +3,7 @@
 #include "AuthSnaps.h"
 #include "MentionSnaps.h"
 #include "NotificationSnaps.h"
+#include "ReactionSnaps.h"
 #include "SearchSnaps.h"
 #include "ShellSnaps.h"
 #include "SocialSnaps.h"
@@ -33,6 +34,7 @@ SnapRegistry::SnapRegistry()
     registerNotificationSnaps(*this);
     registerTimelineSnaps(*this);
     registerMentionSnaps(*this);
+    registerReactionSnaps(*this);
     registerSearchSnaps(*this);
     registerSocialSnaps(*this);
 }

@@ -54,6 +54,9 @@ constexpr auto kReactionUser = std::tuple{
 };
 
 constexpr auto kReactionDetailsEntry = std::tuple{
+    field("kind", &ReactionDetailsEntry::kind),
+    field("unicodeEmoji", &ReactionDetailsEntry::unicodeEmoji),
+    field("customEmoji", &ReactionDetailsEntry::customEmoji),
     field("users", &ReactionDetailsEntry::users),
 };
 

@@ -74,6 +74,10 @@ struct ReactionSummary
     friend bool operator==(const ReactionSummary&, const ReactionSummary&) = default;
 };
 
+// What adding or removing a reaction answers: the message's new reactions, or nothing when the
+// service sent none (the client then works the change out itself).
+using ReactionsAnswer = std::optional<QList<ReactionSummary>>;
+
 // Answer of adding or removing a reaction.
 struct ReactionList
 {
@@ -97,8 +101,12 @@ struct ReactionUser
     friend bool operator==(const ReactionUser&, const ReactionUser&) = default;
 };
 
+// One reaction of a detail lookup: which emoji, and who reacted with it.
 struct ReactionDetailsEntry
 {
+    QString kind; // unicode or custom
+    std::optional<QString> unicodeEmoji;
+    std::optional<ReactionCustomEmoji> customEmoji;
     QList<ReactionUser> users;
 
     static ReactionDetailsEntry fromJson(const QJsonValue& value);

@@ -120,26 +120,23 @@ QCoro::Task<Result<ReactionDetails>> getReactionDetails(ApiClient& api,
                      QJsonValue::Undefined, rest::reactionQuery(key)));
 }
 
-QCoro::Task<Result<QList<ReactionSummary>>> addReaction(ApiClient& api,
-                                                        const QString& conversationId,
-                                                        const QString& messageId,
-                                                        const ReactionKey& key)
+QCoro::Task<Result<ReactionsAnswer>> addReaction(ApiClient& api, const QString& conversationId,
+                                                 const QString& messageId, const ReactionKey& key)
 {
     if (!key.isValid())
-        return rest::refuse<QList<ReactionSummary>>(invalidKey());
-    return rest::call<QList<ReactionSummary>>(
+        return rest::refuse<ReactionsAnswer>(invalidKey());
+    return rest::call<ReactionsAnswer>(
         api, request("PUT", message(conversationId, messageId) + "/reactions/me", key.toJson()),
         &rest::decodeReactions);
 }
 
-QCoro::Task<Result<QList<ReactionSummary>>> removeReaction(ApiClient& api,
-                                                           const QString& conversationId,
-                                                           const QString& messageId,
-                                                           const ReactionKey& key)
+QCoro::Task<Result<ReactionsAnswer>> removeReaction(ApiClient& api, const QString& conversationId,
+                                                    const QString& messageId,
+                                                    const ReactionKey& key)
 {
     if (!key.isValid())
-        return rest::refuse<QList<ReactionSummary>>(invalidKey());
-    return rest::call<QList<ReactionSummary>>(
+        return rest::refuse<ReactionsAnswer>(invalidKey());
+    return rest::call<ReactionsAnswer>(
         api, request("DELETE", message(conversationId, messageId) + "/reactions/me", key.toJson()),
         &rest::decodeReactions);
 }

@@ -45,14 +45,11 @@ QCoro::Task<Result<ReactionDetails>> getReactionDetails(ApiClient& api,
                                                         const QString& conversationId,
                                                         const QString& messageId,
                                                         const ReactionKey& key);
-QCoro::Task<Result<QList<ReactionSummary>>> addReaction(ApiClient& api,
-                                                        const QString& conversationId,
-                                                        const QString& messageId,
-                                                        const ReactionKey& key);
-QCoro::Task<Result<QList<ReactionSummary>>> removeReaction(ApiClient& api,
-                                                           const QString& conversationId,
-                                                           const QString& messageId,
-                                                           const ReactionKey& key);
+QCoro::Task<Result<ReactionsAnswer>> addReaction(ApiClient& api, const QString& conversationId,
+                                                 const QString& messageId, const ReactionKey& key);
+QCoro::Task<Result<ReactionsAnswer>> removeReaction(ApiClient& api, const QString& conversationId,
+                                                    const QString& messageId,
+                                                    const ReactionKey& key);
 
 QCoro::Task<Result<QList<VoiceParticipant>>> getVoiceParticipants(ApiClient& api,
                                                                   const QString& conversationId);

@@ -23,12 +23,12 @@ QString invalidKey()
     return QStringLiteral("a reaction key names exactly one emoji");
 }
 
-QCoro::Task<Result<QList<ReactionSummary>>> reactionCall(ApiClient& api, QByteArray method,
-                                                         QString path, const ReactionKey& key)
+QCoro::Task<Result<ReactionsAnswer>> reactionCall(ApiClient& api, QByteArray method, QString path,
+                                                  const ReactionKey& key)
 {
     if (!key.isValid())
-        return rest::refuse<QList<ReactionSummary>>(invalidKey());
-    return rest::call<QList<ReactionSummary>>(
+        return rest::refuse<ReactionsAnswer>(invalidKey());
+    return rest::call<ReactionsAnswer>(
         api, request(std::move(method), std::move(path), key.toJson()), &rest::decodeReactions);
 }
 } // namespace
@@ -139,23 +139,23 @@ QCoro::Task<Result<ReactionDetails>> getReactionDetails(ApiClient& api, const QS
                      QJsonValue::Undefined, rest::reactionQuery(key)));
 }
 
-QCoro::Task<Result<QList<ReactionSummary>>> addReaction(ApiClient& api, const QString& channelId,
-                                                        const QString& messageId,
-                                                        const ReactionKey& key)
+QCoro::Task<Result<ReactionsAnswer>> addReaction(ApiClient& api, const QString& channelId,
+                                                 const QString& messageId, const ReactionKey& key)
 {
     return reactionCall(api, "PUT", message(channelId, messageId) + "/reactions/me", key);
 }
 
-QCoro::Task<Result<QList<ReactionSummary>>> removeReaction(ApiClient& api, const QString& channelId,
-                                                           const QString& messageId,
-                                                           const ReactionKey& key)
+QCoro::Task<Result<ReactionsAnswer>> removeReaction(ApiClient& api, const QString& channelId,
+                                                    const QString& messageId,
+                                                    const ReactionKey& key)
 {
     return reactionCall(api, "DELETE", message(channelId, messageId) + "/reactions/me", key);
 }
 
-QCoro::Task<Result<QList<ReactionSummary>>>
-removeUserReaction(ApiClient& api, const QString& channelId, const QString& messageId,
-                   const QString& userId, const ReactionKey& key)
+QCoro::Task<Result<ReactionsAnswer>> removeUserReaction(ApiClient& api, const QString& channelId,
+                                                        const QString& messageId,
+                                                        const QString& userId,
+                                                        const ReactionKey& key)
 {
     return reactionCall(api, "DELETE",
                         message(channelId, messageId) + "/reactions/users/" + segment(userId), key);

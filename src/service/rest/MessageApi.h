@@ -65,15 +65,15 @@ QCoro::Task<Result<Done>> clearAllReactions(ApiClient& api, const QString& chann
 QCoro::Task<Result<ReactionDetails>> getReactionDetails(ApiClient& api, const QString& channelId,
                                                         const QString& messageId,
                                                         const ReactionKey& key);
-QCoro::Task<Result<QList<ReactionSummary>>> addReaction(ApiClient& api, const QString& channelId,
+QCoro::Task<Result<ReactionsAnswer>> addReaction(ApiClient& api, const QString& channelId,
+                                                 const QString& messageId, const ReactionKey& key);
+QCoro::Task<Result<ReactionsAnswer>> removeReaction(ApiClient& api, const QString& channelId,
+                                                    const QString& messageId,
+                                                    const ReactionKey& key);
+QCoro::Task<Result<ReactionsAnswer>> removeUserReaction(ApiClient& api, const QString& channelId,
                                                         const QString& messageId,
+                                                        const QString& userId,
                                                         const ReactionKey& key);
-QCoro::Task<Result<QList<ReactionSummary>>> removeReaction(ApiClient& api, const QString& channelId,
-                                                           const QString& messageId,
-                                                           const ReactionKey& key);
-QCoro::Task<Result<QList<ReactionSummary>>>
-removeUserReaction(ApiClient& api, const QString& channelId, const QString& messageId,
-                   const QString& userId, const ReactionKey& key);
 QCoro::Task<Result<ChannelReadState>> updateReadState(ApiClient& api, const QString& channelId,
                                                       const QString& lastReadMessageId);
 QCoro::Task<Result<QList<ChannelMessage>>> getPins(ApiClient& api, const QString& channelId);

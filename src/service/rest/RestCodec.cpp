@@ -57,13 +57,13 @@ QUrlQuery reactionQuery(const ReactionKey& key)
     return query;
 }
 
-Result<QList<ReactionSummary>> decodeReactions(const ApiResponse& response)
+Result<ReactionsAnswer> decodeReactions(const ApiResponse& response)
 {
     QList<ReactionSummary> reactions;
     if (!response.body.isObject() ||
         !json::read(response.body.toObject().value(QLatin1String("reactions")), reactions))
-        return ApiError::client(QStringLiteral("answer has no reactions"));
-    return reactions;
+        return ReactionsAnswer();
+    return ReactionsAnswer(std::move(reactions));
 }
 
 Result<Done> decodeNone(const ApiResponse&)

@@ -60,8 +60,9 @@ template <json::Record T> Result<QList<T>> decodeList(const ApiResponse& respons
 Result<Done> decodeNone(const ApiResponse& response);
 // The body as sent, for answers another layer normalises.
 Result<QJsonValue> decodeRaw(const ApiResponse& response);
-// The answer of adding or removing a reaction: its "reactions".
-Result<QList<ReactionSummary>> decodeReactions(const ApiResponse& response);
+// The answer of adding or removing a reaction: its "reactions" list. The change succeeded
+// whatever the body holds, so an answer without that list is nothing, not a failure.
+Result<ReactionsAnswer> decodeReactions(const ApiResponse& response);
 // Pinned messages: a bare array, or one wrapped as "messages" or "items"; any other answer
 // holds none.
 Result<QList<ChannelMessage>> decodePins(const ApiResponse& response);

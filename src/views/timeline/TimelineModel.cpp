@@ -131,6 +131,7 @@ void TimelineModel::contextReady()
     connect(&servers, &state::ServerStore::rolesChanged, this, serverChanged);
     connect(&servers, &state::ServerStore::serversChanged, this, &TimelineModel::refreshRights);
     connect(&servers, &state::ServerStore::activeServerIdChanged, this, [this] {
+        emit serverIdChanged();
         refreshViewer();
         refreshRights();
         m_messages.refreshUnread();
@@ -258,6 +259,11 @@ int TimelineModel::highlightedRow() const
 bool TimelineModel::serverActive() const
 {
     return hasContext() && state().servers.activeServerId().has_value();
+}
+
+QString TimelineModel::serverId() const
+{
+    return hasContext() ? state().servers.activeServerId().value_or(QString()) : QString();
 }
 
 void TimelineModel::onMessagesChanged(const QString& channelId)

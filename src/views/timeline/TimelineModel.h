@@ -32,6 +32,8 @@ class TimelineModel : public parlino::views::ViewModel
     Q_PROPERTY(bool canAddReactions READ canAddReactions NOTIFY rightsChanged)
     Q_PROPERTY(bool canManageReactions READ canManageReactions NOTIFY rightsChanged)
     Q_PROPERTY(bool serverActive READ serverActive NOTIFY rightsChanged)
+    // The active server's id: where the channel's custom emoji come from.
+    Q_PROPERTY(QString serverId READ serverId NOTIFY serverIdChanged)
     // Message ids (keys) whose pin change is on its way.
     Q_PROPERTY(QVariantMap pinsInFlight READ pinsInFlight NOTIFY pinsInFlightChanged)
     Q_PROPERTY(QString typingText READ typingText NOTIFY typingChanged)
@@ -59,6 +61,7 @@ public:
     bool canAddReactions() const { return m_canAddReactions; }
     bool canManageReactions() const { return m_canManageReactions; }
     bool serverActive() const;
+    QString serverId() const;
     QVariantMap pinsInFlight() const { return asKeys(m_pinsInFlight); }
     // Who else is typing here, in the order they started; empty when nobody is.
     QString typingText() const;
@@ -93,6 +96,7 @@ signals:
     void jumpChanged();
     void highlightChanged();
     void rightsChanged();
+    void serverIdChanged();
     void pinsInFlightChanged();
     void typingChanged();
     void savingChanged();

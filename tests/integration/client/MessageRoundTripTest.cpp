@@ -166,30 +166,38 @@ TEST_F(MessageRoundTripTest, SendMentionReplyEditReactPinSearchDelete)
               QJsonObject({{"content", edited.content}}));
 
     // Reactions: add, look up who, remove; a moderator removes another member's reaction.
-    const QList<ReactionSummary> reacted = PARLINO_OK(
-        sync(messageApi::addReaction(ada->api, general, mine.id, ReactionKey::unicode("🎉"))));
+    const QList<ReactionSummary> reacted =
+        PARLINO_OK(
+            sync(messageApi::addReaction(ada->api, general, mine.id, ReactionKey::unicode("🎉"))))
+            .value_or(QList<ReactionSummary>());
     ASSERT_EQ(reacted.size(), 1);
     EXPECT_TRUE(reacted[0].reactedByCurrentUser);
     const ReactionDetails details = PARLINO_OK(
         sync(messageApi::getReactionDetails(api, general, mine.id, ReactionKey::unicode("🎉"))));
     ASSERT_EQ(details.reactions.size(), 1);
+    EXPECT_EQ(details.reactions[0].kind, "unicode");
+    EXPECT_EQ(details.reactions[0].unicodeEmoji, "🎉");
     ASSERT_EQ(details.reactions[0].users.size(), 1);
     EXPECT_EQ(details.reactions[0].users[0].userId, adaId);
     EXPECT_EQ(details.reactions[0].users[0].username, "ada");
     EXPECT_FALSE(details.reactions[0].users[0].isCurrentUser);
     const QList<ReactionSummary> both =
-        PARLINO_OK(sync(messageApi::addReaction(api, general, mine.id, ReactionKey::unicode("🎉"))));
+        PARLINO_OK(sync(messageApi::addReaction(api, general, mine.id, ReactionKey::unicode("🎉"))))
+            .value_or(QList<ReactionSummary>());
     ASSERT_EQ(both.size(), 1);
     EXPECT_EQ(both[0].count, 2);
     EXPECT_TRUE(both[0].reactedByCurrentUser);
-    const QList<ReactionSummary> removed = PARLINO_OK(
-        sync(messageApi::removeReaction(api, general, mine.id, ReactionKey::unicode("🎉"))));
+    const QList<ReactionSummary> removed =
+        PARLINO_OK(
+            sync(messageApi::removeReaction(api, general, mine.id, ReactionKey::unicode("🎉"))))
+            .value_or(QList<ReactionSummary>());
     ASSERT_EQ(removed.size(), 1);
     EXPECT_EQ(removed[0].count, 1);
     EXPECT_FALSE(removed[0].reactedByCurrentUser);
-    const QList<ReactionSummary> moderated = PARLINO_OK(sync(
+    const ReactionsAnswer moderated = PARLINO_OK(sync(
         messageApi::removeUserReaction(api, general, mine.id, adaId, ReactionKey::unicode("🎉"))));
-    EXPECT_TRUE(moderated.isEmpty());
+    ASSERT_TRUE(moderated.has_value());
+    EXPECT_TRUE(moderated->isEmpty());
     PARLINO_OK(sync(messageApi::clearAllReactions(api, general, welcome.id)));
     EXPECT_TRUE(history(*demo).first().reactions.isEmpty());
 

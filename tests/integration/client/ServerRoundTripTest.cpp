@@ -167,11 +167,15 @@ TEST_F(ServerRoundTripTest, OwnerBuildsChannelsRolesRulesAndEmoji)
         PARLINO_OK(sync(serverApi::updateEmoji(api, sid, emoji.id, "partyparrot")));
     EXPECT_EQ(renamedEmoji.name, "partyparrot");
     const QList<CustomEmoji> emojis = PARLINO_OK(sync(serverApi::getEmojis(api, sid)));
-    ASSERT_EQ(emojis.size(), 1);
-    EXPECT_EQ(emojis[0].id, emoji.id);
-    EXPECT_EQ(emojis[0].sourceServerName, "Workshop");
+    const auto isNew = [&](const CustomEmoji& e) { return e.id == emoji.id; };
+    const CustomEmoji* listed = find(emojis, isNew);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->sourceServerName, "Workshop");
+    // The emoji of the owner's other servers come along, marked as external.
+    for (const CustomEmoji& other : emojis)
+        EXPECT_EQ(other.isExternal, other.id != emoji.id) << other.name.toStdString();
     PARLINO_OK(sync(serverApi::deleteEmoji(api, sid, emoji.id)));
-    EXPECT_TRUE(PARLINO_OK(sync(serverApi::getEmojis(api, sid))).isEmpty());
+    EXPECT_EQ(find(PARLINO_OK(sync(serverApi::getEmojis(api, sid))), isNew), nullptr);
 
     // Icon and banner.
     const UploadSession icon = PARLINO_OK(

@@ -56,8 +56,15 @@ TEST_F(SocialRoundTripTest, OwnProfileAvatarAndNotesOnOthers)
     EXPECT_EQ(withAvatar.avatarUrl, avatar.publicUrl);
     EXPECT_FALSE(PARLINO_OK(sync(userApi::deleteAvatar(api))).avatarUrl.has_value());
 
-    // Emoji usable in direct messages come from the user's servers (none have any yet).
-    EXPECT_TRUE(PARLINO_OK(sync(userApi::getEmojis(api))).isEmpty());
+    // Emoji usable in direct messages come from the user's servers, the lounge's and retro's.
+    QStringList emojiNames;
+    for (const CustomEmoji& emoji : PARLINO_OK(sync(userApi::getEmojis(api)))) {
+        emojiNames << emoji.name;
+        EXPECT_FALSE(emoji.isExternal) << "outside a server nothing is external";
+        EXPECT_TRUE(emoji.imageUrl.startsWith(service->origin())) << emoji.imageUrl.toStdString();
+    }
+    emojiNames.sort();
+    EXPECT_EQ(emojiNames, QStringList({"floppy", "lounge_wave", "ship_it"}));
 
     // Ada and Linus become friends, so Linus is a friend both share.
     const QString adaId = ada->currentUserId();
@@ -239,8 +246,10 @@ TEST_F(SocialRoundTripTest, DirectAndGroupConversations)
     EXPECT_EQ(older.oldestId, older.messages[0].id);
 
     // Ada reacts; both sides see it; the details name her.
-    const QList<ReactionSummary> reacted = PARLINO_OK(sync(
-        conversationApi::addReaction(ada->api, direct.id, sent.id, ReactionKey::unicode("👍"))));
+    const QList<ReactionSummary> reacted =
+        PARLINO_OK(sync(conversationApi::addReaction(ada->api, direct.id, sent.id,
+                                                     ReactionKey::unicode("👍"))))
+            .value_or(QList<ReactionSummary>());
     ASSERT_EQ(reacted.size(), 1);
     EXPECT_EQ(reacted[0].kind, "unicode");
     EXPECT_EQ(reacted[0].unicodeEmoji, "👍");
@@ -252,9 +261,10 @@ TEST_F(SocialRoundTripTest, DirectAndGroupConversations)
     ASSERT_EQ(details.reactions[0].users.size(), 1);
     EXPECT_EQ(details.reactions[0].users[0].userId, adaId);
     EXPECT_FALSE(details.reactions[0].users[0].isCurrentUser);
-    EXPECT_TRUE(PARLINO_OK(sync(conversationApi::removeReaction(ada->api, direct.id, sent.id,
-                                                                ReactionKey::unicode("👍"))))
-                    .isEmpty());
+    const ReactionsAnswer unreacted = PARLINO_OK(sync(
+        conversationApi::removeReaction(ada->api, direct.id, sent.id, ReactionKey::unicode("👍"))));
+    ASSERT_TRUE(unreacted.has_value());
+    EXPECT_TRUE(unreacted->isEmpty());
 
     // Ada reports the message once; the second report is "already reported".
     PARLINO_OK(sync(conversationApi::reportMessage(ada->api, direct.id, sent.id, "spam")));

@@ -104,6 +104,32 @@ TEST_F(LocalServiceRestTest, PinNeedsManageMessages)
     EXPECT_TRUE(pinnedTexts.contains("pin me"));
 }
 
+TEST_F(LocalServiceRestTest, RemovingOneUsersReactionNeedsManageReactionsUnlessItIsOnesOwn)
+{
+    const QString general = channelId("Parlino Lounge", "general");
+    const HttpResult sent = post("grace", general, "react to me");
+    ASSERT_EQ(sent.status, 201);
+    const QString base =
+        "/api/channels/" + general + "/messages/" + sent.object().value("id").toString();
+    const QJsonObject thumbs{{"unicodeEmoji", "👍"}};
+    for (const char* who : {"grace", "linus"})
+        ASSERT_EQ(client->json("PUT", base + "/reactions/me", thumbs, token(who)).status, 200);
+
+    const HttpResult denied =
+        client->json("DELETE", base + "/reactions/users/" + idOf("linus"), thumbs, token("grace"));
+    EXPECT_EQ(denied.status, 403);
+    EXPECT_EQ(denied.object().value("metadata").toObject().value("permission").toString(),
+              "ManageReactions");
+
+    const HttpResult own =
+        client->json("DELETE", base + "/reactions/users/" + idOf("grace"), thumbs, token("grace"));
+    ASSERT_EQ(own.status, 200) << own.raw.toStdString();
+    const QJsonArray left = own.object().value("reactions").toArray();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left[0].toObject().value("count").toInt(), 1);
+    EXPECT_FALSE(left[0].toObject().value("reactedByCurrentUser").toBool());
+}
+
 TEST_F(LocalServiceRestTest, BannedUserCannotRejoinByInvite)
 {
     const QString lounge = serverId("Parlino Lounge");

@@ -126,16 +126,32 @@ TEST(RestCodecTest, RecordAnswersMustBeObjectsAndListAnswersArrays)
     EXPECT_FALSE(rest::decodeList<Server>(answer(QJsonObject{})).ok());
 }
 
-TEST(RestCodecTest, ReactionAnswersCarryTheirList)
+TEST(RestCodecTest, ReactionAnswersCarryTheirListOrNothing)
 {
     const QJsonObject reaction{{"kind", "unicode"}, {"unicodeEmoji", "x"}, {"count", 2}};
-    const auto ok = rest::decodeReactions(answer(QJsonObject{{"reactions", QJsonArray{reaction}}}));
-    ASSERT_TRUE(ok.ok());
-    ASSERT_EQ(ok.value().size(), 1);
-    EXPECT_EQ(ok.value()[0].count, 2);
-    EXPECT_FALSE(rest::decodeReactions(answer(QJsonArray{reaction})).ok());
-    EXPECT_FALSE(rest::decodeReactions(answer(QJsonObject{{"reactions", "x"}})).ok());
-    EXPECT_FALSE(rest::decodeReactions(answer(QJsonValue::Undefined)).ok());
+    const auto listed =
+        rest::decodeReactions(answer(QJsonObject{{"reactions", QJsonArray{reaction}}}));
+    ASSERT_TRUE(listed.ok());
+    ASSERT_TRUE(listed.value().has_value());
+    ASSERT_EQ(listed.value()->size(), 1);
+    EXPECT_EQ(listed.value()->at(0).count, 2);
+    const auto emptied = rest::decodeReactions(answer(QJsonObject{{"reactions", QJsonArray{}}}));
+    ASSERT_TRUE(emptied.ok());
+    ASSERT_TRUE(emptied.value().has_value()) << "an empty list is an answer: no reactions left";
+    EXPECT_TRUE(emptied.value()->isEmpty());
+
+    // The change went through; without a list the caller works the new one out itself.
+    const QJsonValue silent[] = {QJsonValue(QJsonValue::Undefined),
+                                 QJsonValue(QJsonValue::Null),
+                                 QJsonObject{},
+                                 QJsonObject{{"reactions", QJsonValue::Null}},
+                                 QJsonObject{{"reactions", "x"}},
+                                 QJsonArray{reaction}};
+    for (const QJsonValue& body : silent) {
+        const auto decoded = rest::decodeReactions(answer(body));
+        ASSERT_TRUE(decoded.ok());
+        EXPECT_FALSE(decoded.value().has_value());
+    }
 }
 
 TEST(RestCodecTest, PinsAcceptEveryWrappingAndAnythingElseIsNone)

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace parlino::snapshot {
+
+class SnapRegistry;
+void registerReactionSnaps(SnapRegistry& registry);
+
+} // namespace parlino::snapshot
