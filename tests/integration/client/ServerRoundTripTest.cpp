@@ -172,8 +172,9 @@ TEST_F(ServerRoundTripTest, OwnerBuildsChannelsRolesRulesAndEmoji)
     ASSERT_NE(listed, nullptr);
     EXPECT_EQ(listed->sourceServerName, "Workshop");
     // The emoji of the owner's other servers come along, marked as external.
-    for (const CustomEmoji& other : emojis)
-        EXPECT_EQ(other.isExternal, other.id != emoji.id) << other.name.toStdString();
+    for (const CustomEmoji& listedEmoji : emojis)
+        EXPECT_EQ(listedEmoji.isExternal, listedEmoji.id != emoji.id)
+            << listedEmoji.name.toStdString();
     PARLINO_OK(sync(serverApi::deleteEmoji(api, sid, emoji.id)));
     EXPECT_EQ(find(PARLINO_OK(sync(serverApi::getEmojis(api, sid))), isNew), nullptr);
 
