@@ -1,6 +1,7 @@
 #include "SnapRegistry.h"
 
 #include "AuthSnaps.h"
+#include "ConversationSnaps.h"
 #include "MentionSnaps.h"
 #include "NotificationSnaps.h"
 #include "ShellSnaps.h"
@@ -31,6 +32,7 @@ SnapRegistry::SnapRegistry()
     registerNotificationSnaps(*this);
     registerTimelineSnaps(*this);
     registerMentionSnaps(*this);
+    registerConversationSnaps(*this);
 }
 
 void SnapRegistry::add(const QString& name, const QString& description, Factory factory)

@@ -175,7 +175,7 @@ TEST_F(SocialRoundTripTest, RequestAcceptRemoveBlockBetweenTwoPeople)
     ASSERT_EQ(demoSide.outgoingRequests.size(), 1);
     EXPECT_EQ(demoSide.incomingRequests[0].user.username, "grace");
     EXPECT_EQ(demoSide.outgoingRequests[0].user.username, "margaret");
-    EXPECT_EQ(demoSide.friends.size(), 2);
+    EXPECT_EQ(demoSide.friends.size(), 4);
     PARLINO_OK(
         sync(friendsApi::rejectRequest(demo->api, demoSide.incomingRequests[0].friendshipId)));
     PARLINO_OK(
@@ -195,9 +195,11 @@ TEST_F(SocialRoundTripTest, DirectAndGroupConversations)
     const QString adaId = ada->currentUserId();
 
     const QList<ConversationSummary> all = PARLINO_OK(sync(conversationApi::getAll(api)));
-    ASSERT_EQ(all.size(), 2);
-    const ConversationSummary* seededDirect =
-        find(all, [](const ConversationSummary& c) { return c.type == "direct"; });
+    ASSERT_EQ(all.size(), 7);
+    const ConversationSummary* seededDirect = find(all, [&](const ConversationSummary& c) {
+        return c.type == "direct" &&
+               find(c.members, [&](const ConversationMember& m) { return m.userId == adaId; });
+    });
     ASSERT_NE(seededDirect, nullptr);
     EXPECT_FALSE(seededDirect->name.has_value());
     ASSERT_TRUE(seededDirect->lastMessage.has_value());
