@@ -8,6 +8,8 @@ import Parlino
 Item {
     id: root
     required property ConversationViewModel conversation
+    // Whether the conversation's summary opens the list (and scrolls away with it).
+    property bool summaryInList: false
     signal reportRequested(string messageId)
 
     readonly property int loadOlderThreshold: 100
@@ -72,14 +74,25 @@ Item {
         // qmllint disable unqualified
         header: Item {
             width: list.width
-            height: root.conversation.leadVisible ? lead.implicitHeight + 2 * Theme.spacingL
-                  : root.conversation.hasMore ? 52 : Theme.spacingM
+            height: summarySlot.height
+                    + (root.conversation.leadVisible ? lead.implicitHeight + 2 * Theme.spacingL
+                       : root.conversation.hasMore ? 52 : Theme.spacingM)
 
+            Loader {
+                id: summarySlot
+                active: root.summaryInList
+                anchors { left: parent.left; right: parent.right; top: parent.top
+                          leftMargin: Theme.spacingL; rightMargin: Theme.spacingL }
+                height: active ? implicitHeight : 0
+                sourceComponent: ConversationSummary {
+                    conversation: root.conversation
+                }
+            }
             Column {
                 id: lead
                 objectName: "conversationLead"
                 visible: root.conversation.leadVisible
-                anchors { left: parent.left; right: parent.right; top: parent.top
+                anchors { left: parent.left; right: parent.right; top: summarySlot.bottom
                           margins: Theme.spacingL }
                 spacing: Theme.spacingS
                 ContactAvatar {
@@ -114,7 +127,8 @@ Item {
             AppButton {
                 objectName: "conversationLoadMore"
                 visible: !root.conversation.leadVisible && root.conversation.hasMore
-                anchors.centerIn: parent
+                anchors { horizontalCenter: parent.horizontalCenter; top: summarySlot.bottom
+                          topMargin: Theme.spacingS }
                 implicitHeight: 30
                 tone: "secondary"
                 text: root.conversation.loading ? I18n.t("common.loading") : I18n.t("common.loadMore")

@@ -48,47 +48,47 @@ Rectangle {
                   rightMargin: Theme.spacingS; verticalCenter: parent.verticalCenter }
         spacing: 3
 
+        PlainText {
+            id: titleText
+            objectName: "conversationRowTitle"
+            width: parent.width
+            text: row.title
+            color: Theme.text
+            font.pixelSize: Theme.fontBody
+            font.weight: row.unread > 0 ? Font.Bold : Font.DemiBold
+            elide: Text.ElideRight
+        }
         Item {
             width: parent.width
-            height: titleText.implicitHeight
-            PlainText {
-                id: titleText
-                objectName: "conversationRowTitle"
-                anchors { left: parent.left; right: time.left; rightMargin: Theme.spacingXs }
-                text: row.title
-                color: Theme.text
-                font.pixelSize: Theme.fontBody
-                font.weight: row.unread > 0 ? Font.Bold : Font.DemiBold
-                elide: Text.ElideRight
+            height: Math.max(kind.implicitHeight, 18)
+            Row {
+                id: kind
+                anchors { left: parent.left; verticalCenter: parent.verticalCenter }
+                spacing: Theme.spacingXs
+                PlainText {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.isGroup ? I18n.t("social.inbox.groupLabel") : I18n.t("social.inbox.directLabel")
+                    color: Theme.textMuted
+                    font.pixelSize: 11
+                }
+                Pill {
+                    objectName: "conversationVoice"
+                    visible: row.voiceCount > 0
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: I18n.t("social.inbox.inVoiceCount", {count: row.voiceCount})
+                    tint: Theme.success
+                }
+                CountBadge {
+                    objectName: "conversationUnread"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.unread > 0 ? (row.unread > 99 ? "99+" : String(row.unread)) : ""
+                }
             }
             PlainText {
-                id: time
-                anchors { right: parent.right; baseline: titleText.baseline }
+                anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                 text: row.timeText
                 color: Theme.textFaint
                 font.pixelSize: 11
-            }
-        }
-        Row {
-            width: parent.width
-            spacing: Theme.spacingXs
-            PlainText {
-                anchors.verticalCenter: parent.verticalCenter
-                text: row.isGroup ? I18n.t("social.inbox.groupLabel") : I18n.t("social.inbox.directLabel")
-                color: Theme.textMuted
-                font.pixelSize: 11
-            }
-            Pill {
-                objectName: "conversationVoice"
-                visible: row.voiceCount > 0
-                anchors.verticalCenter: parent.verticalCenter
-                text: I18n.t("social.inbox.inVoiceCount", {count: row.voiceCount})
-                tint: Theme.success
-            }
-            CountBadge {
-                objectName: "conversationUnread"
-                anchors.verticalCenter: parent.verticalCenter
-                text: row.unread > 0 ? (row.unread > 99 ? "99+" : String(row.unread)) : ""
             }
         }
         PlainText {

@@ -183,96 +183,15 @@ Rectangle {
             }
         }
 
-        // What this line is for, a word of caution, its members and its voice room.
-        Rectangle {
+        // What this line is for, a word of caution, its members and its voice room. Short windows
+        // let it scroll away with the messages instead.
+        ConversationSummary {
             id: summary
-            objectName: "conversationSummary"
+            visible: !view.compact
             anchors { left: parent.left; right: parent.right; top: chips.bottom
                       leftMargin: Theme.spacingL; rightMargin: Theme.spacingL; topMargin: Theme.spacingS }
-            implicitHeight: summaryColumn.implicitHeight + 2 * Theme.spacingM
-            height: implicitHeight
-            radius: Theme.radiusM
-            color: Theme.surfaceRaised
-            border.color: Theme.border
-            Column {
-                id: summaryColumn
-                anchors { left: parent.left; right: parent.right; top: parent.top; margins: Theme.spacingM }
-                spacing: Theme.spacingS
-                PlainText {
-                    visible: !view.compact
-                    width: parent.width
-                    text: conversation.summaryText
-                    color: Theme.textMuted
-                    font.pixelSize: Theme.fontSmall
-                    wrapMode: Text.WordWrap
-                }
-                Row {
-                    width: parent.width
-                    spacing: Theme.spacingS
-                    PlainText {
-                        id: safeLabel
-                        text: I18n.t("social.conversationCenter.safeChatLabel")
-                        color: Theme.warning
-                        font.pixelSize: 11
-                        font.weight: Font.Bold
-                        font.capitalization: Font.AllUppercase
-                        font.letterSpacing: 1
-                    }
-                    PlainText {
-                        width: parent.width - safeLabel.width - parent.spacing
-                        text: I18n.t("social.conversationCenter.safeChatBody")
-                        color: Theme.textFaint
-                        font.pixelSize: 11
-                        wrapMode: view.compact ? Text.NoWrap : Text.WordWrap
-                        elide: view.compact ? Text.ElideRight : Text.ElideNone
-                    }
-                }
-                Flow {
-                    objectName: "conversationMembers"
-                    width: parent.width
-                    spacing: Theme.spacingXs
-                    // qmllint disable unqualified
-                    Repeater {
-                        model: conversation.memberPills
-                        delegate: Pill {
-                            required property string modelData
-                            text: modelData
-                            tint: Theme.text
-                        }
-                    }
-                    // qmllint enable unqualified
-                    PlainText {
-                        objectName: "conversationDraftServers"
-                        visible: conversation.draftServers.length > 0
-                        text: conversation.draftServers
-                        color: Theme.textMuted
-                        font.pixelSize: Theme.fontSmall
-                    }
-                }
-                Flow {
-                    objectName: "conversationVoice"
-                    visible: conversation.mode === ConversationViewModel.Conversation
-                             && (conversation.voiceCount > 0 || !view.compact)
-                    width: parent.width
-                    spacing: Theme.spacingXs
-                    // qmllint disable unqualified
-                    Repeater {
-                        model: conversation.voicePills
-                        delegate: Pill {
-                            required property string modelData
-                            text: modelData
-                            tint: Theme.success
-                        }
-                    }
-                    // qmllint enable unqualified
-                    PlainText {
-                        visible: conversation.voiceCount === 0 && !view.compact
-                        text: I18n.t("social.conversationCenter.noActiveVoice")
-                        color: Theme.textFaint
-                        font.pixelSize: 11
-                    }
-                }
-            }
+            height: visible ? implicitHeight : 0
+            conversation: conversation
         }
 
         ConversationMessages {
@@ -280,6 +199,7 @@ Rectangle {
             anchors { left: parent.left; right: parent.right; top: summary.bottom; bottom: typing.top
                       topMargin: Theme.spacingS }
             conversation: conversation
+            summaryInList: view.compact
             onReportRequested: (id) => reportDialog.openFor(id)
         }
 

@@ -131,7 +131,9 @@ AppDialog {
                 objectName: "groupPickerPeople"
                 visible: dialog.contacts.length > 0
                 width: parent.width
-                height: Math.min(contentHeight, 264)
+                // Short windows keep the buttons in view; the list scrolls instead.
+                height: Math.min(contentHeight, 264,
+                                 Math.max(120, (dialog.parent ? dialog.parent.height : 600) - 420))
                 clip: true
                 spacing: 2
                 boundsBehavior: Flickable.StopAtBounds

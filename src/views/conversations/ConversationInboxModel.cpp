@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <vector>
 
 namespace parlino::views {
 
@@ -170,14 +171,26 @@ bool ConversationInboxModel::keeps(const InboxRow& row, const QString& needle) c
 void ConversationInboxModel::publish(bool wholesale)
 {
     const QString needle = i18n::toLocaleLower(m_searchText.trimmed());
-    QList<InboxRow> shown;
     if (needle.isEmpty() && m_filter == All) {
-        shown = m_all;
-    } else {
-        for (const InboxRow& row : m_all) {
-            if (keeps(row, needle))
-                shown.append(row);
-        }
+        m_list.setRows(m_all, wholesale);
+        return;
+    }
+    // Rows are copied only when some are left out; a search every row matches shares the list.
+    std::vector<bool> kept(size_t(m_all.size()));
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < m_all.size(); ++i) {
+        kept[size_t(i)] = keeps(m_all.at(i), needle);
+        count += kept[size_t(i)];
+    }
+    if (count == m_all.size()) {
+        m_list.setRows(m_all, wholesale);
+        return;
+    }
+    QList<InboxRow> shown;
+    shown.reserve(count);
+    for (qsizetype i = 0; i < m_all.size(); ++i) {
+        if (kept[size_t(i)])
+            shown.append(m_all.at(i));
     }
     m_list.setRows(shown, wholesale);
 }

@@ -386,12 +386,6 @@ void ConversationViewModel::report(const QString& messageId, const QString& reas
     }(this, actions().conversations(), *m_conversationId, messageId, reason);
 }
 
-void ConversationViewModel::joinInvite(const QString& code)
-{
-    if (hasContext() && !code.trimmed().isEmpty())
-        actions().servers().joinInvite(code.trimmed());
-}
-
 QString ConversationViewModel::inviteCodeOf(const QString& content)
 {
     return inviteCode(content).value_or(QString());

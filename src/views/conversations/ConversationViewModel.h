@@ -138,7 +138,6 @@ public:
     Q_INVOKABLE void addPeople(const QStringList& userIds, const QString& name);
     Q_INVOKABLE void rename(const QString& name);
     Q_INVOKABLE void report(const QString& messageId, const QString& reason);
-    Q_INVOKABLE void joinInvite(const QString& code);
 
     // What a message shows: its invite code (empty for none), its reply quote, its time.
     Q_INVOKABLE static QString inviteCodeOf(const QString& content);
