@@ -193,19 +193,19 @@ Item {
         workspace: workspace
     }
 
-    ContactsModel { id: contacts }
+    ContactsModel { id: people }
     GroupPickerDialog {
         id: groupCreation
         objectName: "groupCreationDialog"
         title: I18n.t("app.page.groupModal.title")
         description: I18n.t("app.page.groupModal.description")
         confirmLabel: I18n.t("app.page.groupModal.confirm")
-        contacts: contacts.groupCandidates
-        submitting: contacts.groupSubmitting
-        onSubmitted: (userIds, name) => contacts.createGroup(userIds, name)
+        contacts: people.groupCandidates
+        submitting: people.groupSubmitting
+        onSubmitted: (userIds, name) => people.createGroup(userIds, name)
     }
     Connections {
-        target: contacts
+        target: people
         function onGroupFinished(created: bool) { if (created) groupCreation.close() }
     }
 }
