@@ -344,6 +344,68 @@ public:
         m_store.friendships.insert(id, row);
     }
 
+    // A message of old history: stored as read, at the given time, without notifying anyone.
+    QString history(const QString& conversationId, const QString& authorId, const QString& content,
+                    const QDateTime& at, const QString& replyToId = {})
+    {
+        const QString id = m_store.newId();
+        QJsonObject row{{"id", id},
+                        {"conversationId", conversationId},
+                        {"authorId", authorId},
+                        {"content", content},
+                        {"createdAt", Clock::iso(at)},
+                        {"isDeleted", false},
+                        {"attachments", QJsonArray()},
+                        {"reactions", QJsonArray()},
+                        {"seq", double(m_store.nextSeq())}};
+        if (!replyToId.isEmpty())
+            row.insert("replyToId", replyToId);
+        m_store.messages.insert(id, row);
+        QJsonObject& conversation = m_store.conversations[conversationId];
+        if (conversation.value("updatedAt").toString() < row.value("createdAt").toString())
+            conversation.insert("updatedAt", row.value("createdAt"));
+        return id;
+    }
+
+    QString group(const QString& ownerId, const QStringList& memberIds, const QString& name = {})
+    {
+        const QString id = m_store.newId();
+        QJsonObject row{{"id", id},
+                        {"type", "group"},
+                        {"ownerId", ownerId},
+                        {"memberIds", QJsonArray::fromStringList(memberIds)},
+                        {"createdAt", m_core.clock.nowIso()},
+                        {"updatedAt", Clock::iso(m_core.clock.now().addDays(-30))},
+                        {"seq", double(m_store.nextSeq())}};
+        if (!name.isEmpty())
+            row.insert("name", name);
+        m_store.conversations.insert(id, row);
+        return id;
+    }
+
+    void block(const QString& blockerId, const QString& blockedId)
+    {
+        m_store.blocks.insert(Store::key(blockerId, blockedId),
+                              QJsonObject{{"blockerId", blockerId},
+                                          {"blockedId", blockedId},
+                                          {"blockedAt", m_core.clock.nowIso()},
+                                          {"seq", double(m_store.nextSeq())}});
+    }
+
+    // An invite that never expires and has no use limit.
+    QString invite(const QString& serverId, const QString& creatorId, const QString& code)
+    {
+        const QString id = m_store.newId();
+        m_store.invites.insert(id, QJsonObject{{"id", id},
+                                               {"serverId", serverId},
+                                               {"code", code},
+                                               {"creatorId", creatorId},
+                                               {"useCount", 0},
+                                               {"createdAt", m_core.clock.nowIso()},
+                                               {"seq", double(m_store.nextSeq())}});
+        return code;
+    }
+
 private:
     Core& m_core;
     Store& m_store;
@@ -510,6 +572,70 @@ DemoAccount seedDemo(Core& core)
                                                        {"updatedAt", core.clock.nowIso()},
                                                        {"seq", double(core.store.nextSeq())}});
     conversations::post(core, group, linus, "Hiking on Saturday?");
+
+    // More people for the friends workspace: two more friends, someone who shares no server with
+    // the demo account, someone it blocked and someone who turned its friend request down.
+    const QString hedy = seed.user("hedy", "Hedy Lamarr", hash, "online");
+    const QString alan = seed.user("alan", "Alan Turing", hash, "idle");
+    const QString katherine = seed.user("katherine", "Katherine Johnson", hash, "online");
+    const QString barbara = seed.user("barbara", "Barbara Liskov", hash, "offline");
+    const QString joan = seed.user("joan", "Joan Clarke", hash, "dnd");
+    seed.join(retro, hedy);
+    seed.join(retro, alan);
+    seed.friends(demo, hedy, "accepted");
+    seed.friends(alan, demo, "accepted");
+    seed.friends(demo, joan, "rejected");
+    // Pixel Guild: Hedy's server, which the demo account is not in; her invite opens it.
+    const QString guild = seed.server("Pixel Guild", hedy);
+    seed.join(guild, alan);
+    const QString lobby = seed.category(guild, "Lobby", 0);
+    seed.channel(guild, lobby, "welcome", "text", 0, "Pixel art and sprite swaps");
+    const QString guildCode = seed.invite(guild, hedy, "pixelguild");
+
+    // A long direct talk with Linus: a week of short notes, so its history pages.
+    const QString linusLine = conversations::ensureDirect(core, demo, linus);
+    const QDateTime weekAgo = core.clock.now().addDays(-7);
+    for (int i = 0; i < 140; ++i) {
+        const QString author = (i / 2) % 2 == 0 ? linus : demo;
+        seed.history(linusLine, author,
+                     QStringLiteral("Build log %1: the nightly run went green").arg(i + 1),
+                     weekAgo.addSecs(qint64(i) * 3600));
+    }
+    const QString review = seed.history(linusLine, linus, "Can you review the patch tonight?",
+                                        core.clock.now().addSecs(-1800));
+    seed.history(linusLine, demo, "Sure, after dinner.", core.clock.now().addSecs(-1700), review);
+
+    // Hedy invites the demo account to her server; the answer quotes the invite.
+    const QString hedyLine = conversations::ensureDirect(core, demo, hedy);
+    const QString hedyInvite = seed.history(hedyLine, hedy, "parlino-invite:" + guildCode,
+                                            core.clock.now().addSecs(-5400));
+    seed.history(hedyLine, demo, "Thanks, joining after work!", core.clock.now().addSecs(-5300),
+                 hedyInvite);
+    // Still unread, and a little older than the group's latest word.
+    const QJsonObject sprites = conversations::post(
+        core, hedyLine, hedy, "Bring your best sprites https://example.com/",
+        QJsonObject{{"url", "https://example.com/"},
+                    {"siteName", "Example"},
+                    {"title", "Example Domain"},
+                    {"description", "This domain is for use in illustrative examples."}});
+    core.store.messages[sprites.value("id").toString()].insert(
+        "createdAt", Clock::iso(core.clock.now().addSecs(-120)));
+
+    // Katherine is not a friend and shares no server, but wrote once.
+    const QString katherineLine = conversations::ensureDirect(core, demo, katherine);
+    seed.history(katherineLine, katherine, "Hello! I found you through the meetup page.",
+                 core.clock.now().addDays(-2));
+
+    // The blocked person's earlier talk stays; nothing new can be sent.
+    const QString barbaraLine = conversations::ensureDirect(core, demo, barbara);
+    seed.history(barbaraLine, barbara, "Did you see my last message?",
+                 core.clock.now().addDays(-4));
+    seed.block(demo, barbara);
+
+    // A group without a name: its first three members name it.
+    const QString study = seed.group(demo, {demo, ada, linus, hedy, alan});
+    seed.history(study, alan, "Chapter four for Thursday, everyone?", core.clock.now().addDays(-3));
+    seed.history(study, hedy, "Works for me.", core.clock.now().addDays(-3).addSecs(600));
 
     // --- Friends panel: every relationship a user search shows ---
     // Besides Grace's waiting request (incoming) and the one to Margaret (outgoing), searching

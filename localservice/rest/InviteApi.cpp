@@ -148,8 +148,9 @@ void registerInviteRoutes(Router& api, Core& core)
             return *error;
         const QJsonObject invite = std::get<QJsonObject>(result);
         const QString conversationId = conversations::ensureDirect(core, r.userId, targetId);
+        // The message carries the code in the form clients show as an invite card.
         conversations::post(core, conversationId, r.userId,
-                            core.origin() + "/en/invite/" + invite.value("code").toString());
+                            "parlino-invite:" + invite.value("code").toString());
         return Reply::json(
             QJsonObject{{"invite", core.inviteJson(invite)}, {"conversationId", conversationId}});
     });

@@ -20,6 +20,8 @@ Item {
     signal groupDialogRequested()
 
     function openAddServer() { addServer.openDialog() }
+    // The group modal of the friends workspace, with every available friend to pick from.
+    function openGroupCreation() { groupCreation.openDialog() }
 
     WorkspaceModel {
         id: workspace
@@ -53,7 +55,8 @@ Item {
             // Stacked, the centre leaves room for the next panel's edge as a cue to scroll; the edge
             // stays short of the placeholder texts so that none of them shows cut in half.
             readonly property int centreTall: Math.max(360, view - 48)
-            readonly property int membersTall: 160
+            // The conversation list needs more room than the member strip.
+            readonly property int membersTall: page.serverSpace ? 160 : 420
             readonly property int channelsTall: Math.max(420, view)
             height: page.columns === "three" ? view
                   : page.columns === "two" ? topRow + page.gap + sideBelow
@@ -69,7 +72,7 @@ Item {
                 width: page.columns === "one" ? grid.width : page.leftWidth
                 height: page.columns === "three" ? grid.height
                       : page.columns === "two" ? grid.topRow : grid.membersTall
-                sourceComponent: !page.serverSpace ? conversationsPlaceholder
+                sourceComponent: !page.serverSpace ? conversationInbox
                                : workspace.hasActiveServer ? memberColumn : memberPlaceholder
             }
 
@@ -84,7 +87,7 @@ Item {
                      : grid.width - page.leftWidth - page.rightWidth - 2 * page.gap
                 height: page.columns === "three" ? grid.height
                       : page.columns === "two" ? grid.topRow : grid.centreTall
-                sourceComponent: page.serverSpace ? stageView : directPlaceholder
+                sourceComponent: page.serverSpace ? stageView : conversationView
             }
 
             // Right column: channel sidebar of the active server, or friends and requests.
@@ -164,23 +167,12 @@ Item {
         }
     }
     Component {
-        id: conversationsPlaceholder
-        PanelPlaceholder {
-            objectName: "conversationsPlaceholder"
-            iconName: "message"
-            kicker: I18n.t("social.inbox.kicker")
-            title: I18n.t("social.inbox.title")
-            body: I18n.t("social.inbox.emptySubtitle")
-        }
+        id: conversationInbox
+        ConversationInbox {}
     }
     Component {
-        id: directPlaceholder
-        PanelPlaceholder {
-            objectName: "directPlaceholder"
-            kicker: I18n.t("social.conversationCenter.emptyKicker")
-            title: I18n.t("social.conversationCenter.emptyTitle")
-            body: I18n.t("social.conversationCenter.emptyBody")
-        }
+        id: conversationView
+        ConversationView {}
     }
     Component {
         id: socialPanel
@@ -198,5 +190,21 @@ Item {
     ServerManageDialog {
         id: manage
         workspace: workspace
+    }
+
+    ContactsModel { id: people }
+    GroupPickerDialog {
+        id: groupCreation
+        objectName: "groupCreationDialog"
+        title: I18n.t("app.page.groupModal.title")
+        description: I18n.t("app.page.groupModal.description")
+        confirmLabel: I18n.t("app.page.groupModal.confirm")
+        contacts: people.groupCandidates
+        submitting: people.groupSubmitting
+        onSubmitted: (userIds, name) => people.createGroup(userIds, name)
+    }
+    Connections {
+        target: people
+        function onGroupFinished(created: bool) { if (created) groupCreation.close() }
     }
 }

@@ -2,15 +2,26 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Parlino
 
-// A short note to the moderators about one message; it stays open while sending.
+// A short note to the moderators about one message; it stays open while sending. A channel's
+// report goes through its timeline; without one the note is handed out as reportSubmitted and
+// the owner answers with finish.
 AppDialog {
     id: dialog
     objectName: "reportDialog"
-    required property TimelineModel timeline
+    property TimelineModel timeline: null
     property string messageId
     property bool sending: false
     readonly property int reasonLimit: 500
 
+    signal reportSubmitted(string messageId, string reason)
+
+    function finish(id: string, closes: bool) {
+        if (id !== dialog.messageId)
+            return
+        dialog.sending = false
+        if (closes)
+            dialog.close()
+    }
     function openFor(id: string) {
         messageId = id
         reason.text = ""
@@ -23,13 +34,7 @@ AppDialog {
 
     Connections {
         target: dialog.timeline
-        function onReportFinished(id: string, closes: bool) {
-            if (id !== dialog.messageId)
-                return
-            dialog.sending = false
-            if (closes)
-                dialog.close()
-        }
+        function onReportFinished(id: string, closes: bool) { dialog.finish(id, closes) }
     }
 
     Column {
@@ -86,7 +91,10 @@ AppDialog {
                 busy: dialog.sending
                 onClicked: {
                     dialog.sending = true
-                    dialog.timeline.report(dialog.messageId, reason.text)
+                    if (dialog.timeline)
+                        dialog.timeline.report(dialog.messageId, reason.text)
+                    else
+                        dialog.reportSubmitted(dialog.messageId, reason.text)
                 }
             }
         }

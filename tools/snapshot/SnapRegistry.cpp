@@ -1,6 +1,7 @@
 #include "SnapRegistry.h"
 
 #include "AuthSnaps.h"
+#include "ConversationSnaps.h"
 #include "MentionSnaps.h"
 #include "NotificationSnaps.h"
 #include "ReactionSnaps.h"
@@ -37,6 +38,7 @@ SnapRegistry::SnapRegistry()
     registerReactionSnaps(*this);
     registerSearchSnaps(*this);
     registerSocialSnaps(*this);
+    registerConversationSnaps(*this);
 }
 
 void SnapRegistry::add(const QString& name, const QString& description, Factory factory)

@@ -186,7 +186,7 @@ TEST_F(SocialRoundTripTest, RequestAcceptRemoveBlockBetweenTwoPeople)
     const FriendsOverview demoSide = PARLINO_OK(sync(friendsApi::getOverview(demo->api)));
     ASSERT_EQ(usernames(demoSide.incomingRequests), (QStringList{"grace", "theo"}));
     ASSERT_EQ(usernames(demoSide.outgoingRequests), (QStringList{"margaret", "june"}));
-    EXPECT_EQ(demoSide.friends.size(), 3);
+    EXPECT_EQ(demoSide.friends.size(), 5);
     PARLINO_OK(
         sync(friendsApi::rejectRequest(demo->api, demoSide.incomingRequests[0].friendshipId)));
     PARLINO_OK(
@@ -206,9 +206,11 @@ TEST_F(SocialRoundTripTest, DirectAndGroupConversations)
     const QString adaId = ada->currentUserId();
 
     const QList<ConversationSummary> all = PARLINO_OK(sync(conversationApi::getAll(api)));
-    ASSERT_EQ(all.size(), 2);
-    const ConversationSummary* seededDirect =
-        find(all, [](const ConversationSummary& c) { return c.type == "direct"; });
+    ASSERT_EQ(all.size(), 7);
+    const ConversationSummary* seededDirect = find(all, [&](const ConversationSummary& c) {
+        return c.type == "direct" &&
+               find(c.members, [&](const ConversationMember& m) { return m.userId == adaId; });
+    });
     ASSERT_NE(seededDirect, nullptr);
     EXPECT_FALSE(seededDirect->name.has_value());
     ASSERT_TRUE(seededDirect->lastMessage.has_value());

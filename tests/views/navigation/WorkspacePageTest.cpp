@@ -237,7 +237,7 @@ TEST_F(WorkspacePageTest, LoadsTheDemoWorkspaceWithTheFirstServerSelected)
     EXPECT_FALSE(item("memberPlaceholder"));
     // Friends and conversations were loaded beside the servers.
     EXPECT_FALSE(m_app->state().friends.friends().isEmpty());
-    EXPECT_EQ(m_app->state().conversations.summaries().size(), 2);
+    EXPECT_EQ(m_app->state().conversations.summaries().size(), 7);
 }
 
 TEST_F(WorkspacePageTest, NamesWithMarkupShowAsWrittenNotAsFormatting)
@@ -345,7 +345,7 @@ TEST_F(WorkspacePageTest, AFailedServerListOpensEmptyWithoutStartingTheHub)
     EXPECT_EQ(m_app->state().realtime.status(), "disconnected");
     EXPECT_EQ(m_model->stage(), WorkspaceModel::EmptyStage);
     // The other loads went ahead.
-    EXPECT_EQ(m_app->state().conversations.summaries().size(), 2);
+    EXPECT_EQ(m_app->state().conversations.summaries().size(), 7);
 }
 
 TEST_F(WorkspacePageTest, SelectingChannelsAndServersFollowsTheSelectionRules)
