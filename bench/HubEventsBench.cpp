@@ -1,6 +1,6 @@
 // Hub events applied per second through the router into the stores: new messages into a channel
-// of 10,000 (with and without a list model following it), reaction updates inside it, typing and
-// presence.
+// of 10,000 (with and without a list model following it), reaction updates inside it and inside a
+// conversation of 10,000, typing and presence.
 #include "realtime/events/EventReads.h"
 #include "realtime/events/EventTimers.h"
 #include "realtime/events/HubEventRouter.h"
@@ -151,15 +151,16 @@ void BM_NewMessageInto10k(benchmark::State& state)
 }
 BENCHMARK(BM_NewMessageInto10k)->Arg(0)->Arg(1)->Iterations(20000);
 
-// With a list model following the channel, each update must reach the views as one changed row:
-// no reset, no inserted or removed rows.
-void BM_ReactionUpdateIn10k(benchmark::State& state)
+// With a list model following the channel or conversation, each update must reach the views as
+// one changed row: no reset, no inserted or removed rows.
+void runReactionUpdates(benchmark::State& state, Client& client,
+                        parlino::state::MessageSource* source, const QString& event,
+                        const QString& keyField)
 {
-    Client client;
     views::MessageListModel model;
     int rebuilt = 0;
     if (state.range(0) != 0) {
-        model.follow(&client.messages, kChannel);
+        model.follow(source, kChannel);
         QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++rebuilt; });
         QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&] { ++rebuilt; });
         QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&] { ++rebuilt; });
@@ -169,12 +170,11 @@ void BM_ReactionUpdateIn10k(benchmark::State& state)
                                  ++rebuilt;
                          });
     }
-    const QString name = QStringLiteral("MessageReactionUpdated");
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const QJsonArray args{
-            QJsonObject{{"channelId", kChannel},
+            QJsonObject{{keyField, kChannel},
                         {"messageId", uuidLike((n * 7919) % 10000)},
                         {"reactions", QJsonArray{QJsonObject{{"kind", "unicode"},
                                                              {"unicodeEmoji", "👍"},
@@ -182,14 +182,44 @@ void BM_ReactionUpdateIn10k(benchmark::State& state)
                                                              {"reactedByCurrentUser", false}}}}}};
         ++n;
         state.ResumeTiming();
-        client.router.handle(name, args);
+        client.router.handle(event, args);
     }
     state.SetItemsProcessed(state.iterations());
     state.SetLabel(state.range(0) != 0 ? "with model" : "store only");
     if (rebuilt != 0)
         state.SkipWithError("a reaction update rebuilt rows of the list");
 }
+
+void BM_ReactionUpdateIn10k(benchmark::State& state)
+{
+    Client client;
+    runReactionUpdates(state, client, &client.messages, QStringLiteral("MessageReactionUpdated"),
+                       QStringLiteral("channelId"));
+}
 BENCHMARK(BM_ReactionUpdateIn10k)->Arg(0)->Arg(1);
+
+// The same for a direct conversation of 10,000 messages.
+void BM_ConversationReactionUpdateIn10k(benchmark::State& state)
+{
+    Client client;
+    QList<service::ConversationMessage> history;
+    history.reserve(10000);
+    for (int n = 0; n < 10000; ++n) {
+        QJsonObject payload = messagePayload(n);
+        payload.remove("channelId");
+        payload.insert("conversationId", kChannel);
+        history.append(service::ConversationMessage::fromJson(payload));
+    }
+    client.conversations.setMessages(kChannel, history, true, std::nullopt);
+    if (client.conversations.messageCount(kChannel) != 10000) {
+        state.SkipWithError("the conversation was not filled");
+        return;
+    }
+    runReactionUpdates(state, client, &client.conversations,
+                       QStringLiteral("ConversationMessageReactionUpdated"),
+                       QStringLiteral("conversationId"));
+}
+BENCHMARK(BM_ConversationReactionUpdateIn10k)->Arg(0)->Arg(1);
 
 void BM_TypingStarted(benchmark::State& state)
 {

@@ -157,41 +157,19 @@ Item {
             preview: message.linkPreview
         }
 
-        // Where the reaction bar goes; until then the reactions are shown as they stand.
-        // qmllint disable unqualified
-        Loader {
-            id: reactionBarSlot
-            objectName: "reactionBarSlot"
-            active: !message.isDeleted && message.reactions.length > 0
-            visible: active
+        // Anyone in the conversation may react; nobody manages others' reactions here.
+        ReactionBar {
+            id: reactionBar
+            objectName: "reactionBar"
+            visible: !message.isDeleted && reactionBar.model.shown
             width: column.width
-            sourceComponent: Flow {
-                width: reactionBarSlot.width
-                spacing: Theme.spacingXs
-                Repeater {
-                    model: message.reactions
-                    delegate: Rectangle {
-                        id: chip
-                        required property var modelData
-                        height: 24
-                        width: reactionText.implicitWidth + 2 * Theme.spacingS
-                        radius: 12
-                        color: chip.modelData.reactedByCurrentUser ? Theme.accentSoft : Theme.surfaceRaised
-                        border.color: chip.modelData.reactedByCurrentUser ? Theme.accent : Theme.border
-                        PlainText {
-                            id: reactionText
-                            anchors.centerIn: parent
-                            text: (chip.modelData.unicodeEmoji
-                                   || (":" + (chip.modelData.customEmoji ? chip.modelData.customEmoji.name : "") + ":"))
-                                  + " " + chip.modelData.count
-                            color: Theme.text
-                            font.pixelSize: Theme.fontSmall
-                        }
-                    }
-                }
-            }
+            scope: "conversation"
+            scopeId: message.conversation.conversationId
+            messageId: message.id
+            reactions: message.reactions
+            canAddReactions: !message.isDeleted
+            emojiSource: "global"
         }
-        // qmllint enable unqualified
     }
 
     IconButton {

@@ -16,9 +16,6 @@ Item {
     readonly property int gap: Theme.spacingS
     readonly property bool serverSpace: workspace.workspace === WorkspaceModel.ServerSpace
 
-    // "Create group" of the friends panel: whoever holds the group dialog opens it.
-    signal groupDialogRequested()
-
     function openAddServer() { addServer.openDialog() }
     // The group modal of the friends workspace, with every available friend to pick from.
     function openGroupCreation() { groupCreation.openDialog() }
@@ -177,7 +174,7 @@ Item {
     Component {
         id: socialPanel
         SocialPanel {
-            onCreateGroupRequested: page.groupDialogRequested()
+            onCreateGroupRequested: page.openGroupCreation()
         }
     }
     // qmllint enable unqualified

@@ -184,7 +184,7 @@ TEST_F(ConversationSendTest, AddingPeopleTurnsADirectConversationIntoAGroup)
     QStringList offered;
     for (const QVariant& row : picker->property("contacts").toList())
         offered << row.toMap().value("displayName").toString();
-    EXPECT_EQ(offered, QStringList({"Alan Turing", "Hedy Lamarr", "Linus"}));
+    EXPECT_EQ(offered, QStringList({"Alan Turing", "Hedy Lamarr", "Iris Marlow", "Linus"}));
 
     // Nobody ticked: nothing to confirm. Hedy ticked: one person selected.
     EXPECT_FALSE(item("groupPickerConfirm")->isEnabled());
@@ -312,7 +312,7 @@ TEST_F(ConversationSendTest, CreatingAGroupOpensIt)
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(waitUntil([&] { return dialog->property("visible").toBool(); }));
     EXPECT_EQ(dialog->property("title").toString(), "Create a new group");
-    EXPECT_EQ(dialog->property("contacts").toList().size(), 4);
+    EXPECT_EQ(dialog->property("contacts").toList().size(), 5);
     QMetaObject::invokeMethod(
         dialog, "submitted",
         Q_ARG(QVariant, QVariant(QStringList{userIdOf("hedy"), userIdOf("alan")})),

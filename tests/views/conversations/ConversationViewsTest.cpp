@@ -248,6 +248,16 @@ TEST_F(ConversationViewsTest, AddPeopleAndRenameFollowWhoOwnsWhatAndWhoIsLeft)
                     {"name", "Ada's circle"}},
         adaToken);
     ASSERT_EQ(made.status, 201) << QJsonDocument(made.json.toObject()).toJson().toStdString();
+    // A group of the demo account's with every one of its friends in it.
+    QJsonArray everyFriend;
+    const auto overview = m_service->service("GET", "/api/friends", {}, tokenOf("demo"));
+    for (const QJsonValue& entry : overview.json.toObject().value("friends").toArray())
+        everyFriend.append(entry.toObject().value("userId"));
+    ASSERT_FALSE(everyFriend.isEmpty());
+    const auto full = m_service->service(
+        "POST", "/api/conversations/group",
+        QJsonObject{{"memberUserIds", everyFriend}, {"name", "Everyone"}}, tokenOf("demo"));
+    ASSERT_EQ(full.status, 201) << QJsonDocument(full.json.toObject()).toJson().toStdString();
     openFriends();
 
     const struct
@@ -260,21 +270,14 @@ TEST_F(ConversationViewsTest, AddPeopleAndRenameFollowWhoOwnsWhatAndWhoIsLeft)
         // Owned, with friends left to add.
         {"Weekend plans", "group", true, true},
         // Owned, but every friend is in it already.
-        {"", "group", false, true},
+        {"Everyone", "group", false, true},
         // Not the demo account's group.
         {"Ada's circle", "group", false, false},
         // A direct conversation may grow into a group; it has no name to change.
         {"Ada Lovelace", "direct", true, false},
     };
     for (const auto& c : cases) {
-        QString id = conversationWith(c.conversation, c.type);
-        if (QString(c.conversation).isEmpty()) {
-            for (const auto& summary : m_app->state().conversations.summaries()) {
-                if (summary.type == "group" && !summary.name)
-                    id = summary.id;
-            }
-        }
-        open(id);
+        open(conversationWith(c.conversation, c.type));
         EXPECT_EQ(view()->canAddPeople(), c.addPeople) << c.conversation;
         EXPECT_EQ(shown(item("addPeopleButton")), c.addPeople) << c.conversation;
         EXPECT_EQ(view()->canRename(), c.rename) << c.conversation;
