@@ -270,7 +270,6 @@ void report(benchmark::State& state, const Growth& growth)
     state.counters["rss_delta_MB"] = growth.rssMB;
     state.counters["pss_delta_MB"] = growth.pssMB;
     state.counters["heap_delta_MB"] = growth.heapMB;
-    state.counters["budget_MB"] = kBudgetMB;
 }
 
 bool pumpUntil(const std::function<bool()>& condition, int timeoutMs)
@@ -525,6 +524,7 @@ void BM_ChannelOf10kOnScreen(benchmark::State& state)
 
     const Growth growth = grownBy(empty, full);
     report(state, growth);
+    state.counters["budget_MB"] = kBudgetMB;
     state.counters["delegates_alive"] = delegates.alive;
     state.counters["delegates_on_screen"] = delegates.onScreen;
     state.counters["delegates_held"] = delegates.held;
