@@ -1,9 +1,14 @@
 // Hub events applied per second through the router into the stores: new messages into a channel
-// of 10,000 (with and without a list model following it), reaction updates inside it and inside a
+// of 10,000 (with and without a list model following it, and through the application's own
+// router with the timeline of the channel on screen), reaction updates inside it and inside a
 // conversation of 10,000, typing and presence.
+#include "context/AppContext.h"
 #include "realtime/events/EventReads.h"
 #include "realtime/events/EventTimers.h"
 #include "realtime/events/HubEventRouter.h"
+#include "service/Endpoints.h"
+#include "service/SecretStore.h"
+#include "state/AppState.h"
 #include "state/AuthStore.h"
 #include "state/ConversationStore.h"
 #include "state/FriendsStore.h"
@@ -13,10 +18,14 @@
 #include "state/ServerStore.h"
 #include "state/notifications/NotificationStore.h"
 #include "views/timeline/MessageListModel.h"
+#include "views/timeline/TimelineModel.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTcpServer>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 using namespace parlino;
@@ -33,6 +42,8 @@ QString uuidLike(int n)
 }
 
 const QString kChannel = QStringLiteral("1d7a0c55-8e1b-4c2a-9f3d-0b6e2a7c4d10");
+const QString kServer = QStringLiteral("5c2b9e14-7a3d-4f6e-8b1c-2d4f6a8c0e21");
+constexpr double kNewMessageGoalPerSecond = 100000;
 
 // A NewMessage payload shaped like the service's.
 QJsonObject messagePayload(int n)
@@ -145,11 +156,87 @@ void BM_NewMessageInto10k(benchmark::State& state)
     for (auto _ : state)
         client.router.handle(name, events.at(next++));
     state.SetItemsProcessed(state.iterations());
+    state.counters["goal_per_s"] = kNewMessageGoalPerSecond;
     state.SetLabel(state.range(0) != 0 ? "with model" : "store only");
     if (client.messages.messageCount(kChannel) != 10000 + state.iterations())
         state.SkipWithError("messages were not applied");
 }
 BENCHMARK(BM_NewMessageInto10k)->Arg(0)->Arg(1)->Iterations(20000);
+
+// An address where nothing listens: the requests the timeline makes (its reload, read reports)
+// fail at once instead of waiting on a name that does not resolve.
+QString deadOrigin()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1").arg(port);
+}
+
+void pumpFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// As in the application: its own router and stores, the channel of 10,000 active in its server,
+// and the timeline model (with its list model) showing it, the reader at the newest message.
+void BM_NewMessageInto10kOnScreen(benchmark::State& state)
+{
+    constexpr int kEvents = 20000;
+    service::Endpoints::overrideOrigins(deadOrigin(), deadOrigin());
+    service::MemorySecretStore secrets;
+    context::AppContext app(secrets);
+    state::AppState& stores = app.state();
+    service::CurrentUser me;
+    me.id = QStringLiteral("own-user");
+    stores.auth.setAuth(me, QStringLiteral("a"), QStringLiteral("r"));
+    service::Server server;
+    server.id = kServer;
+    server.name = QStringLiteral("Bench");
+    stores.servers.setServers({server});
+    service::Channel channel;
+    channel.id = kChannel;
+    channel.serverId = kServer;
+    channel.name = QStringLiteral("general");
+    channel.type = QStringLiteral("text");
+    stores.servers.setChannels(kServer, {channel});
+    stores.servers.setActiveServer(kServer);
+    stores.servers.setActiveChannel(kChannel);
+    QList<service::ChannelMessage> history;
+    history.reserve(10000);
+    for (int n = 0; n < 10000; ++n)
+        history.append(service::ChannelMessage::fromJson(messagePayload(n)));
+
+    views::TimelineModel timeline(app.views());
+    timeline.setChannelId(kChannel);
+    // Its reload fails on the dead address and leaves the store alone; then the channel holds
+    // what the pages brought.
+    pumpFor(200);
+    stores.messages.setMessages(kChannel, history, true, std::nullopt);
+    pumpFor(50);
+    if (timeline.messages()->rowCount() != 10000) {
+        state.SkipWithError("the timeline does not show the channel");
+        return;
+    }
+
+    QList<QJsonArray> events;
+    events.reserve(kEvents);
+    for (int n = 0; n < kEvents; ++n)
+        events.append(QJsonArray{messagePayload(10000 + n)});
+    const QString name = QStringLiteral("NewMessage");
+    qsizetype next = 0;
+    for (auto _ : state)
+        app.hubEvents().handle(name, events.at(next++));
+    state.SetItemsProcessed(state.iterations());
+    state.counters["goal_per_s"] = kNewMessageGoalPerSecond;
+    state.SetLabel("timeline on screen");
+    if (timeline.messages()->rowCount() != 10000 + state.iterations())
+        state.SkipWithError("messages were not applied");
+}
+BENCHMARK(BM_NewMessageInto10kOnScreen)->Iterations(20000);
 
 // With a list model following the channel or conversation, each update must reach the views as
 // one changed row: no reset, no inserted or removed rows.

@@ -41,9 +41,10 @@ Item {
         objectName: "mentionTextRich"
         width: root.width
         visible: formatter.rich
-        // Only ever our own markup: every piece of the message in it is escaped.
-        textFormat: Text.RichText
-        text: formatter.html
+        // Only ever our own markup: every piece of the message in it is escaped. Plain messages,
+        // most of them, never need the rich text document.
+        textFormat: formatter.rich ? Text.RichText : Text.PlainText
+        text: formatter.rich ? formatter.html : ""
         color: root.color
         font.pixelSize: root.pixelSize
         font.family: Theme.fontFamily

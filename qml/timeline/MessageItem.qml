@@ -45,13 +45,12 @@ Item {
     // that grew afterwards would push everything they read down. So the row takes its full
     // height at once, inner positioners first.
     function settleHeight() {
-        headerRow.ensurePolished()
-        replyRow.ensurePolished()
-        const text = body.item as Item
-        if (text)
-            text.ensurePolished()
-        linkCard.settleHeight()
-        attachmentList.ensurePolished()
+        for (const part of [headerPart.item, reply.item, body.item, attachmentList]) {
+            if (part)
+                (part as Item).ensurePolished()
+        }
+        if (previewCard.item)
+            (previewCard.item as LinkPreviewCard).settleHeight()
         reactionBar.settleHeight()
         column.ensurePolished()
     }
@@ -59,6 +58,8 @@ Item {
     ListView.onReused: settleHeight()
 
     HoverHandler { id: hover }
+    // A row scrolled away may come back showing another message: it must not still be editing.
+    ListView.onPooled: editing = false
 
     Rectangle {
         anchors.fill: parent
@@ -73,6 +74,12 @@ Item {
         color: Theme.accent
     }
 
+    // Parts that most rows never show (a continuation's avatar and header, a reply, the pinned
+    // badge) are made only for the rows that show them: every row on screen and in the cache
+    // buffer is built again when the channel changes.
+    // The components below read this file's ids; qmllint cannot follow ids into them.
+    // qmllint disable unqualified
+
     // Avatar or the compact time of a continuation.
     Item {
         id: gutter
@@ -80,39 +87,42 @@ Item {
         y: message.showsHeader ? Theme.spacingM : 2
         width: 40
         height: 40
-        Rectangle {
-            id: avatar
-            visible: message.showsHeader
+        Loader {
             anchors.fill: parent
-            radius: width / 2
-            color: Theme.surfaceHover
-            clip: true
-            Image {
-                id: avatarImage
-                anchors.fill: parent
-                visible: status === Image.Ready
-                source: message.showsHeader && message.authorAvatarUrl ? message.authorAvatarUrl : ""
-                sourceSize.width: 80
-                sourceSize.height: 80
-                asynchronous: true
-                fillMode: Image.PreserveAspectCrop
-            }
-            PlainText {
-                visible: !avatarImage.visible
-                anchors.centerIn: parent
-                text: message.authorDisplayName.length > 0
-                      ? message.authorDisplayName.charAt(0).toLocaleUpperCase() : "?"
-                color: Theme.text
-                font.pixelSize: Theme.fontLarge
-                font.weight: Font.Bold
+            active: message.showsHeader
+            sourceComponent: Rectangle {
+                radius: width / 2
+                color: Theme.surfaceHover
+                clip: true
+                Image {
+                    id: avatarImage
+                    anchors.fill: parent
+                    visible: status === Image.Ready
+                    source: message.authorAvatarUrl ? message.authorAvatarUrl : ""
+                    sourceSize.width: 80
+                    sourceSize.height: 80
+                    asynchronous: true
+                    fillMode: Image.PreserveAspectCrop
+                }
+                PlainText {
+                    visible: !avatarImage.visible
+                    anchors.centerIn: parent
+                    text: message.authorDisplayName.length > 0
+                          ? message.authorDisplayName.charAt(0).toLocaleUpperCase() : "?"
+                    color: Theme.text
+                    font.pixelSize: Theme.fontLarge
+                    font.weight: Font.Bold
+                }
             }
         }
-        PlainText {
-            visible: !message.showsHeader && message.hovering
+        Loader {
+            active: !message.showsHeader && message.hovering
             anchors { right: parent.right; top: parent.top; topMargin: 3 }
-            text: I18n.formatTime(message.createdAt, {}, I18n.locale)
-            color: Theme.textFaint
-            font.pixelSize: 10
+            sourceComponent: PlainText {
+                text: I18n.formatTime(message.createdAt, {}, I18n.locale)
+                color: Theme.textFaint
+                font.pixelSize: 10
+            }
         }
     }
 
@@ -123,63 +133,71 @@ Item {
         y: gutter.y
         spacing: 4
 
-        Row {
-            id: headerRow
-            visible: message.showsHeader
-            spacing: Theme.spacingS
-            PlainText {
-                objectName: "messageAuthor"
-                text: message.authorDisplayName
-                color: Theme.text
-                font.pixelSize: Theme.fontBody
-                font.weight: Font.Bold
-            }
-            PlainText {
-                anchors.baseline: parent.children[0].baseline
-                text: I18n.formatTime(message.createdAt, {}, I18n.locale)
-                color: Theme.textFaint
-                font.pixelSize: Theme.fontSmall - 1
-            }
-            Pill {
-                visible: !!message.pinnedAt
-                anchors.verticalCenter: parent.verticalCenter
-                text: I18n.t("chat.pinnedBadge")
+        Loader {
+            id: headerPart
+            active: message.showsHeader
+            visible: active
+            sourceComponent: Row {
+                spacing: Theme.spacingS
+                PlainText {
+                    id: author
+                    objectName: "messageAuthor"
+                    text: message.authorDisplayName
+                    color: Theme.text
+                    font.pixelSize: Theme.fontBody
+                    font.weight: Font.Bold
+                }
+                PlainText {
+                    anchors.baseline: author.baseline
+                    text: I18n.formatTime(message.createdAt, {}, I18n.locale)
+                    color: Theme.textFaint
+                    font.pixelSize: Theme.fontSmall - 1
+                }
+                Loader {
+                    active: !!message.pinnedAt
+                    visible: active
+                    anchors.verticalCenter: parent.verticalCenter
+                    sourceComponent: Pill { text: I18n.t("chat.pinnedBadge") }
+                }
             }
         }
 
         // The message it answers.
-        Row {
-            id: replyRow
-            visible: !!message.replyTo
+        Loader {
+            id: reply
             width: column.width
-            spacing: Theme.spacingXs
-            AppIcon { name: "reply"; size: 14; color: Theme.textFaint
-                      anchors.verticalCenter: parent.verticalCenter }
-            PlainText {
-                id: replyAuthor
-                objectName: "replyAuthor"
-                anchors.verticalCenter: parent.verticalCenter
-                text: message.replyTo ? message.replyTo.authorDisplayName : ""
-                color: Theme.textMuted
-                font.pixelSize: Theme.fontSmall
-                font.weight: Font.DemiBold
-            }
-            PlainText {
-                objectName: "replySnippet"
-                anchors.verticalCenter: parent.verticalCenter
-                width: Math.max(0, replyRow.width - replyAuthor.width - 30)
-                text: !message.replyTo ? ""
-                      : message.replyTo.isDeleted ? I18n.t("chat.deletedMessage")
-                      : message.timeline.replySnippet(message.replyTo)
-                color: Theme.textFaint
-                font.pixelSize: Theme.fontSmall
-                font.italic: !!message.replyTo && message.replyTo.isDeleted
-                elide: Text.ElideRight
+            active: !!message.replyTo
+            visible: active
+            sourceComponent: Row {
+                id: replyRow
+                width: reply.width
+                spacing: Theme.spacingXs
+                AppIcon { name: "reply"; size: 14; color: Theme.textFaint
+                          anchors.verticalCenter: parent.verticalCenter }
+                PlainText {
+                    id: replyAuthor
+                    objectName: "replyAuthor"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: message.replyTo ? message.replyTo.authorDisplayName : ""
+                    color: Theme.textMuted
+                    font.pixelSize: Theme.fontSmall
+                    font.weight: Font.DemiBold
+                }
+                PlainText {
+                    objectName: "replySnippet"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.max(0, replyRow.width - replyAuthor.width - 30)
+                    text: !message.replyTo ? ""
+                          : message.replyTo.isDeleted ? I18n.t("chat.deletedMessage")
+                          : message.timeline.replySnippet(message.replyTo)
+                    color: Theme.textFaint
+                    font.pixelSize: Theme.fontSmall
+                    font.italic: !!message.replyTo && message.replyTo.isDeleted
+                    elide: Text.ElideRight
+                }
             }
         }
 
-        // The components below read this file's ids; qmllint cannot follow ids into them.
-        // qmllint disable unqualified
         Loader {
             id: body
             width: column.width
@@ -201,11 +219,15 @@ Item {
             }
         }
 
-        LinkPreviewCard {
-            id: linkCard
-            visible: !!message.linkPreview && !message.editing
+        Loader {
+            id: previewCard
             width: Math.min(column.width, 440)
-            preview: message.linkPreview
+            active: !!message.linkPreview && !message.editing
+            visible: active
+            sourceComponent: LinkPreviewCard {
+                width: previewCard.width
+                preview: message.linkPreview
+            }
         }
 
         Loader {
@@ -259,65 +281,66 @@ Item {
         }
     }
 
-    // qmllint enable unqualified
-
-    // Hover actions.
-    Rectangle {
+    // Hover actions, made only while the pointer is over the message.
+    Loader {
         id: actionsBar
-        property bool hovered: actionsHover.hovered
-        visible: message.hovering && !message.editing
+        readonly property bool hovered: actionsHover.hovered
+        active: message.hovering && !message.editing
         anchors { right: parent.right; rightMargin: Theme.spacingL; top: parent.top
                   topMargin: -Theme.spacingS }
         z: 2
-        height: 32
-        width: actionsRow.implicitWidth + 4
-        radius: Theme.radiusS
-        color: Theme.surface
-        border.color: Theme.border
         HoverHandler { id: actionsHover }
-        Row {
-            id: actionsRow
-            anchors.centerIn: parent
-            IconButton {
-                objectName: "replyAction"
-                iconName: "reply"; label: I18n.t("chat.action.reply")
-                onClicked: message.timeline.reply(message.id)
-            }
-            IconButton {
-                objectName: "pinAction"
-                visible: message.timeline.canManageMessages
-                enabled: !message.pinBusy
-                iconName: "pin"
-                label: message.pinnedAt ? I18n.t("chat.action.unpin") : I18n.t("chat.action.pin")
-                onClicked: message.timeline.togglePin(message.id)
-            }
-            IconButton {
-                objectName: "reactAction"
-                visible: message.timeline.canAddReactions && !message.isDeleted
-                iconName: "smile"; label: I18n.t("chat.action.react")
-                onClicked: reactionBar.openPicker()
-            }
-            IconButton {
-                objectName: "reportAction"
-                visible: !message.isOwn && !message.isDeleted
-                iconName: "flag"; label: I18n.t("chat.action.report")
-                onClicked: message.reportRequested()
-            }
-            IconButton {
-                objectName: "editAction"
-                visible: message.isOwn
-                iconName: "edit"; label: I18n.t("chat.action.edit")
-                onClicked: message.editing = true
-            }
-            IconButton {
-                objectName: "deleteAction"
-                visible: message.isOwn
-                iconName: "trash"; label: I18n.t("chat.action.delete")
-                iconColor: hovered ? Theme.danger : Theme.textMuted
-                onClicked: message.deleteRequested()
+        sourceComponent: Rectangle {
+            height: 32
+            width: actionsRow.implicitWidth + 4
+            radius: Theme.radiusS
+            color: Theme.surface
+            border.color: Theme.border
+            Row {
+                id: actionsRow
+                anchors.centerIn: parent
+                IconButton {
+                    objectName: "replyAction"
+                    iconName: "reply"; label: I18n.t("chat.action.reply")
+                    onClicked: message.timeline.reply(message.id)
+                }
+                IconButton {
+                    objectName: "pinAction"
+                    visible: message.timeline.canManageMessages
+                    enabled: !message.pinBusy
+                    iconName: "pin"
+                    label: message.pinnedAt ? I18n.t("chat.action.unpin") : I18n.t("chat.action.pin")
+                    onClicked: message.timeline.togglePin(message.id)
+                }
+                IconButton {
+                    objectName: "reactAction"
+                    visible: message.timeline.canAddReactions && !message.isDeleted
+                    iconName: "smile"; label: I18n.t("chat.action.react")
+                    onClicked: reactionBar.openPicker()
+                }
+                IconButton {
+                    objectName: "reportAction"
+                    visible: !message.isOwn && !message.isDeleted
+                    iconName: "flag"; label: I18n.t("chat.action.report")
+                    onClicked: message.reportRequested()
+                }
+                IconButton {
+                    objectName: "editAction"
+                    visible: message.isOwn
+                    iconName: "edit"; label: I18n.t("chat.action.edit")
+                    onClicked: message.editing = true
+                }
+                IconButton {
+                    objectName: "deleteAction"
+                    visible: message.isOwn
+                    iconName: "trash"; label: I18n.t("chat.action.delete")
+                    iconColor: hovered ? Theme.danger : Theme.textMuted
+                    onClicked: message.deleteRequested()
+                }
             }
         }
     }
+    // qmllint enable unqualified
 
     Connections {
         target: message.timeline

@@ -107,6 +107,14 @@ Item {
         root.stickToEnd = false
         root.settled = true
         root.timeline.highlightShown()
+        root.releasePooledRows()
+    }
+    // Rows scrolled away wait in the view's reuse pool for the next ones to come in; a jump can
+    // leave dozens there. Once the list rests they go, so it keeps only the rows it shows and
+    // those of its cache buffer. Turning reuse off empties the pool.
+    function releasePooledRows() {
+        list.reuseItems = false
+        list.reuseItems = true
     }
 
     ListView {
@@ -116,13 +124,15 @@ Item {
         model: root.timeline.messages
         reuseItems: true
         cacheBuffer: 800
+        // Nothing here is current; a current item would be kept alive wherever it scrolls.
+        currentIndex: -1
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         bottomMargin: Theme.spacingM
         ScrollBar.vertical: ScrollBar {
             id: scrollBar
             policy: ScrollBar.AsNeeded
-            onPressedChanged: if (pressed) root.releaseAnchor()
+            onPressedChanged: pressed ? root.releaseAnchor() : root.releasePooledRows()
         }
 
         // The header and delegates read this file's ids; qmllint cannot follow ids into them.
@@ -175,6 +185,7 @@ Item {
             root.updatePlace(false)
         }
         onCountChanged: placeTimer.restart()
+        onMovementEnded: root.releasePooledRows()
 
         NumberAnimation {
             id: followAnimation
@@ -183,6 +194,13 @@ Item {
             duration: 160
             easing.type: Easing.OutCubic
         }
+    }
+
+    // The view may open on a channel whose messages the store already holds: it starts at the
+    // newest of them too, unless a jump is on its way.
+    Component.onCompleted: {
+        if (!root.timeline.jumpLoading)
+            endTimer.restart()
     }
 
     Connections {
@@ -222,6 +240,7 @@ Item {
             list.positionViewAtEnd()
             root.settled = true
             root.updatePlace(false)
+            root.releasePooledRows()
         }
     }
     Timer {

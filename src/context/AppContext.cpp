@@ -36,12 +36,7 @@ state::AuthStorage authStorageOver(service::Session& session)
         session.saveSession({session.accessToken().value_or(QString()),
                              session.refreshToken().value_or(QString()), user});
     };
-    storage.readUser = [&session]() -> std::optional<QString> {
-        const auto user = session.storedUser();
-        if (!user)
-            return std::nullopt;
-        return QString::fromUtf8(QJsonDocument(*user).toJson(QJsonDocument::Compact));
-    };
+    storage.readUser = [&session] { return session.storedUserText(); };
     storage.hasAccessToken = [&session] { return session.accessToken().has_value(); };
     return storage;
 }

@@ -45,17 +45,27 @@ Session::Session(SecretStore& secrets, QNetworkAccessManager& network, QObject* 
     , m_network(network)
 {}
 
-std::optional<SessionRecord> Session::stored() const
+const Session::Parsed* Session::parsed() const
 {
     const auto bytes = m_secrets.read(QString::fromLatin1(kSecretKey));
     if (!bytes)
-        return std::nullopt;
-    const QJsonDocument doc = QJsonDocument::fromJson(*bytes);
-    const QJsonObject object = doc.object();
+        return nullptr;
+    if (m_parsed && m_parsed->bytes == *bytes)
+        return &*m_parsed;
+    const QJsonObject object = QJsonDocument::fromJson(*bytes).object();
     SessionRecord record{object.value(QStringLiteral("accessToken")).toString(),
                          object.value(QStringLiteral("refreshToken")).toString(),
                          object.value(QStringLiteral("user")).toObject()};
-    return record;
+    const QString userText =
+        QString::fromUtf8(QJsonDocument(record.user).toJson(QJsonDocument::Compact));
+    m_parsed = Parsed{*bytes, std::move(record), userText};
+    return &*m_parsed;
+}
+
+std::optional<SessionRecord> Session::stored() const
+{
+    const Parsed* current = parsed();
+    return current ? std::optional<SessionRecord>(current->record) : std::nullopt;
 }
 
 Session::~Session()
@@ -94,10 +104,18 @@ std::optional<QString> Session::refreshToken() const
 
 std::optional<QJsonObject> Session::storedUser() const
 {
-    const auto record = stored();
-    if (!record || record->user.isEmpty())
+    const Parsed* current = parsed();
+    if (!current || current->record.user.isEmpty())
         return std::nullopt;
-    return record->user;
+    return current->record.user;
+}
+
+std::optional<QString> Session::storedUserText() const
+{
+    const Parsed* current = parsed();
+    if (!current || current->record.user.isEmpty())
+        return std::nullopt;
+    return current->userText;
 }
 
 void Session::saveSession(const SessionRecord& record)

@@ -80,6 +80,8 @@ public:
     std::optional<QString> accessToken() const;
     std::optional<QString> refreshToken() const;
     std::optional<QJsonObject> storedUser() const;
+    // The stored user record as compact JSON text.
+    std::optional<QString> storedUserText() const;
 
     void saveSession(const SessionRecord& record);
     void clearSession();
@@ -108,6 +110,16 @@ private:
     QCoro::Task<FetchResponse> send(const FetchRequest& request, const QString& token);
 
     SecretStore& m_secrets;
+    // The record as last parsed, with the bytes it came from: every request and many hub events
+    // read it, and it changes only at sign-in, refresh and profile edits.
+    struct Parsed
+    {
+        QByteArray bytes;
+        SessionRecord record;
+        QString userText;
+    };
+    mutable std::optional<Parsed> m_parsed;
+    const Parsed* parsed() const;
     QNetworkAccessManager& m_network;
     std::shared_ptr<Flight> m_flight;
     std::optional<QCoro::Task<void>> m_refreshTask;

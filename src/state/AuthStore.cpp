@@ -61,7 +61,12 @@ AuthStore::AuthStore(AuthStorage storage, QObject* parent)
 
 std::optional<QString> AuthStore::storedUserId() const
 {
-    return state::storedUserId(m_storage.readUser ? m_storage.readUser() : std::nullopt);
+    const std::optional<QString> text = m_storage.readUser ? m_storage.readUser() : std::nullopt;
+    if (!text)
+        return std::nullopt;
+    if (!m_storedUserId || m_storedUserId->first != *text)
+        m_storedUserId.emplace(*text, state::storedUserId(text));
+    return m_storedUserId->second;
 }
 
 void AuthStore::install(const std::optional<CurrentUser>& user, bool authenticated)

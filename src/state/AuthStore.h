@@ -103,6 +103,9 @@ private:
     std::optional<service::CurrentUser> m_user;
     bool m_isAuthenticated = false;
     bool m_signingOut = false;
+    // The id last read from the stored user text, with that text: hub handlers ask for it on
+    // every event.
+    mutable std::optional<std::pair<QString, std::optional<QString>>> m_storedUserId;
 };
 
 } // namespace parlino::state

@@ -17,6 +17,58 @@ QString keyOf(const ConversationMessage& message)
     return message.conversationId;
 }
 
+QString& keyField(ChannelMessage& message)
+{
+    return message.channelId;
+}
+
+QString& keyField(ConversationMessage& message)
+{
+    return message.conversationId;
+}
+
+void shareText(QSet<QString>& texts, QString& text)
+{
+    if (text.isEmpty())
+        return;
+    if (const auto it = texts.constFind(text); it != texts.cend())
+        text = *it;
+    else
+        texts.insert(text);
+}
+
+void shareText(QSet<QString>& texts, std::optional<QString>& text)
+{
+    if (text)
+        shareText(texts, *text);
+}
+
+// The message with its repeated texts taken from (or added to) the thread's shared ones.
+template <typename Message> Message sharing(QSet<QString>& texts, Message message)
+{
+    shareText(texts, keyField(message));
+    shareText(texts, message.authorId);
+    shareText(texts, message.authorDisplayName);
+    shareText(texts, message.authorAvatarUrl);
+    shareText(texts, message.authorUsername);
+    if (message.replyTo) {
+        shareText(texts, message.replyTo->authorId);
+        shareText(texts, message.replyTo->authorDisplayName);
+        shareText(texts, message.replyTo->authorAvatarUrl);
+    }
+    return message;
+}
+
+template <typename Message>
+QList<Message> sharing(QSet<QString>& texts, const QList<Message>& messages)
+{
+    QList<Message> shared;
+    shared.reserve(messages.size());
+    for (const Message& message : messages)
+        shared.append(sharing(texts, message));
+    return shared;
+}
+
 } // namespace
 
 bool applyAuthorPatch(service::MessageFields& message, const QString& userId,
@@ -68,7 +120,8 @@ void MessageThreads<Message>::setMessages(const QString& key, const QList<Messag
     }
     emit m_notices.messagesAboutToBeReset(key);
     MessageThread<Message>& thread = m_threads[key];
-    thread.log.assign(messages);
+    thread.sharedTexts.clear();
+    thread.log.assign(sharing(thread.sharedTexts, messages));
     const bool pagingMoved = setPaging(thread, hasMore, oldestId);
     emit m_notices.messagesReset(key);
     emit m_notices.messagesChanged(key);
@@ -87,7 +140,7 @@ void MessageThreads<Message>::prependMessages(const QString& key, const QList<Me
     if (!fresh.isEmpty())
         emit m_notices.messagesAboutToBeInserted(key, 0, last);
     MessageThread<Message>& thread = m_threads[key];
-    thread.log.prepend(fresh);
+    thread.log.prepend(sharing(thread.sharedTexts, fresh));
     const bool pagingMoved = setPaging(thread, hasMore, oldestId);
     if (!fresh.isEmpty()) {
         emit m_notices.messagesInserted(key, 0, last);
@@ -105,7 +158,8 @@ template <typename Message> bool MessageThreads<Message>::appendMessage(const Me
         return false;
     const int row = existing ? int(existing->log.size()) : 0;
     emit m_notices.messagesAboutToBeInserted(key, row, row);
-    m_threads[key].log.append(message);
+    MessageThread<Message>& thread = m_threads[key];
+    thread.log.append(sharing(thread.sharedTexts, message));
     emit m_notices.messagesInserted(key, row, row);
     emit m_notices.messagesChanged(key);
     return true;
@@ -120,7 +174,7 @@ template <typename Message> void MessageThreads<Message>::updateMessage(const Me
     const qsizetype row = it->log.rowOf(message.id);
     if (row < 0 || it->log.at(row) == message)
         return;
-    it->log.mutableAt(row) = message;
+    it->log.mutableAt(row) = sharing(it->sharedTexts, message);
     emit m_notices.messageRowsChanged(key, int(row), int(row));
     emit m_notices.messagesChanged(key);
 }

@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -21,6 +22,9 @@ template <typename Message> struct MessageThread
     bool hasMore = false;
     std::optional<QString> oldestId;
     bool loading = false;
+    // One copy of each text the messages repeat (the thread's key, their authors' ids, names and
+    // avatars): a long channel holds the same few thousands of times.
+    QSet<QString> sharedTexts;
 };
 
 template <typename Message> class MessageThreads

@@ -81,6 +81,24 @@ TEST(AuthStore, SetAuthStoresTheSessionThenSignsIn)
     EXPECT_EQ(store.storedUserId(), "u1");
 }
 
+TEST(AuthStore, TheOwnIdFollowsTheStoredRecordWhoeverWritesIt)
+{
+    // Hub handlers ask for the own id on every event; a record written elsewhere (another
+    // sign-in, a refresh, sign-out) must still be what it is read from.
+    FakeStorage storage;
+    AuthStore store(storage.hooks());
+    storage.user = R"({"id":"u1"})";
+    EXPECT_EQ(store.storedUserId(), "u1");
+    storage.user = R"({"id":"u2","username":"two"})";
+    EXPECT_EQ(store.storedUserId(), "u2");
+    storage.user = "{not json";
+    EXPECT_EQ(store.storedUserId(), std::nullopt);
+    storage.user.reset();
+    EXPECT_EQ(store.storedUserId(), std::nullopt);
+    storage.user = R"({"id":"u1"})";
+    EXPECT_EQ(store.storedUserId(), "u1");
+}
+
 TEST(AuthStore, UpdateUserWhileSignedOutChangesNothing)
 {
     FakeStorage storage;
