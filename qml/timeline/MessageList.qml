@@ -171,8 +171,11 @@ Item {
         onContentHeightChanged: {
             if (root.holdingAnchor && !movingVertically)
                 root.placeAnchor()
-            else if (root.stickToEnd && root.settled && !movingVertically)
+            else if (root.stickToEnd && root.settled && !movingVertically) {
+                // A row that grows while the list glides down would leave the glide short.
+                followAnimation.stop()
                 positionViewAtEnd()
+            }
         }
         onOriginYChanged: if (root.holdingAnchor && !movingVertically) root.placeAnchor()
         onMovementStarted: root.releaseAnchor()
@@ -193,6 +196,8 @@ Item {
             property: "contentY"
             duration: 160
             easing.type: Easing.OutCubic
+            // Rows may have grown on the way: end where the list ends now.
+            onFinished: if (root.stickToEnd) list.positionViewAtEnd()
         }
     }
 

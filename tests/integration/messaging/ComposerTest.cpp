@@ -146,7 +146,10 @@ TEST_F(ComposerTest, ACommandWhileReplyingIsRefused)
     composer->send("/echo hi", "/echo hi");
     EXPECT_TRUE(toastTexts().contains(
         "Slash commands cannot currently be used together with attachments or replies."));
-    EXPECT_EQ(recorded().size(), 0);
+    // Nothing is sent; the timeline's own reads (read reports) may still go out meanwhile.
+    for (const QJsonValue& request : recorded())
+        EXPECT_NE(request.toObject().value("method").toString(), "POST")
+            << request.toObject().value("path").toString().toStdString();
 }
 
 TEST_F(ComposerTest, TheFirstLinksPreviewGoesWithTheMessageUnlessDismissed)

@@ -21,6 +21,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <ViewTestSupport.h>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -204,9 +205,34 @@ protected:
         QQuickItem* bar = barOf(messageId);
         return bar && bar->property("pickerOpen").toBool();
     }
+    // The message's hover actions are made while the pointer is over it; one of them by name.
+    QQuickItem* hoverAction(const QString& messageId, const QString& action)
+    {
+        QQuickItem* row = messageItem(messageId);
+        if (!row)
+            return nullptr;
+        // The newest message may still be on its way into the list's view.
+        QQuickItem* list = findItem(window->contentItem(), QStringLiteral("messageList"));
+        QPointF point;
+        waitUntil([&] {
+            point = row->mapToScene({row->width() / 2, std::min(row->height() / 2, 12.0)});
+            const QRectF inWindow(0, 0, window->width() - 1, window->height() - 1);
+            return list && inWindow.contains(point) &&
+                   list->mapRectToScene(list->boundingRect()).contains(point);
+        });
+        // From outside first: the pointer may still rest there from an earlier pass.
+        QTest::mouseMove(window.get(), QPoint(1, 1));
+        QTest::mouseMove(window.get(), point.toPoint());
+        // Reply is offered on every message: once it shows, the bar is made.
+        waitUntil([&] {
+            QQuickItem* reply = findItem(row, QStringLiteral("replyAction"));
+            return reply && reply->isVisible();
+        });
+        return findItem(row, action);
+    }
     void openPickerFromTheMessage(const QString& messageId)
     {
-        click(findItem(messageItem(messageId), QStringLiteral("reactAction")));
+        click(hoverAction(messageId, QStringLiteral("reactAction")));
         ASSERT_TRUE(waitUntil([&] { return pickerOpen(messageId); }));
     }
     QString reactionsPath(const QString& messageId) const
@@ -331,7 +357,9 @@ TEST_F(ReactionViewsTest, WithoutTheRightToReactPillsAreDisabledAndNothingOffers
     EXPECT_FALSE(findItem(pill, "reactionToggle")->isEnabled());
     EXPECT_TRUE(findItem(pill, "reactionDetailsButton")->isEnabled()) << "who reacted stays open";
     EXPECT_FALSE(shown(findItem(barOf(id), "reactionAdd")));
-    EXPECT_FALSE(findItem(messageItem(id), "reactAction")->isVisible());
+    QQuickItem* react = hoverAction(id, QStringLiteral("reactAction"));
+    ASSERT_TRUE(react);
+    EXPECT_FALSE(react->isVisible());
 
     clearRecorded();
     barModel(id)->togglePill(QStringLiteral("👍"));
