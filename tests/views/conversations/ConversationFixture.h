@@ -4,6 +4,7 @@
 // local service of its own, with the conversation views found by name.
 
 #include "LocalServiceProcess.h"
+#include "QuickServiceTest.h"
 #include "QuickTestUtil.h"
 #include "TestUtil.h"
 #include "context/AppContext.h"
@@ -31,48 +32,21 @@
 
 namespace parlino::test {
 
-class ConversationFixture : public testing::Test
+class ConversationFixture : public parlino::test::QuickServiceTest
 {
 protected:
     void SetUp() override
     {
-        i18n::setSystemLanguageSource([] { return std::optional<QString>("en-US"); });
-        state::SettingsStore::shared().setLocalePreference(QStringLiteral("en"));
-        m_service = std::make_unique<LocalServiceProcess>();
-        ASSERT_TRUE(m_service->isRunning()) << m_service->startupLog().toStdString();
-        service::Endpoints::overrideOrigins(m_service->origin(), m_service->origin());
-        m_app = std::make_unique<context::AppContext>(m_secrets);
-        m_engine = host::createEngine();
-        m_app->attach(*m_engine);
+        parlino::test::QuickServiceTest::SetUp();
+        if (HasFatalFailure())
+            return;
     }
 
-    void TearDown() override
+    bool expectedWarning(const QString& line) const override
     {
-        m_window.reset();
-        m_engine.reset();
-        m_app.reset();
-        m_service.reset();
-        i18n::setSystemLanguageSource({});
-        QStringList qmlWarnings = m_warnings.warnings();
         // Lines of our own areas are expected where a test makes the service fail.
-        qmlWarnings.removeIf([](const QString& line) {
-            return line.startsWith("[app] ") || line.startsWith("[conversations] ") ||
-                   line.startsWith("QNetworkReplyImplPrivate::error: Internal problem");
-        });
-        EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join('\n').toStdString();
-    }
-
-    void signIn(const QString& identifier = QStringLiteral("demo"))
-    {
-        std::optional<service::Result<service::SessionResponse>> answer;
-        QCoro::waitFor(
-            [](service::ApiClient& api, QString name, QString password,
-               std::optional<service::Result<service::SessionResponse>>& out) -> QCoro::Task<> {
-                out = co_await service::authApi::login(api, name, password);
-            }(m_app->api(), identifier, m_service->demoPassword(), answer));
-        ASSERT_TRUE(answer && answer->ok());
-        m_app->state().auth.setAuth(answer->value().user, answer->value().accessToken,
-                                    answer->value().refreshToken);
+        return line.startsWith("[app] ") || line.startsWith("[conversations] ") ||
+               line.startsWith("QNetworkReplyImplPrivate::error: Internal problem");
     }
 
     // Signs in, shows the page, waits for its start-up load and goes to the friends workspace.
@@ -180,14 +154,6 @@ protected:
             QJsonObject{{"identifier", identifier}, {"password", m_service->demoPassword()}});
         return answer.json.toObject().value("user").toObject().value("id").toString();
     }
-    QString tokenOf(const QString& identifier)
-    {
-        const auto answer = m_service->service(
-            "POST", "/api/auth/login",
-            QJsonObject{{"identifier", identifier}, {"password", m_service->demoPassword()}});
-        return answer.json.toObject().value("accessToken").toString();
-    }
-
     void inject(const QJsonObject& injection)
     {
         ASSERT_LT(m_service->control("POST", "/control/inject", injection).status, 300);
@@ -223,12 +189,6 @@ protected:
         return count;
     }
 
-    WarningCollector m_warnings;
-    service::MemorySecretStore m_secrets;
-    std::unique_ptr<LocalServiceProcess> m_service;
-    std::unique_ptr<context::AppContext> m_app;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
     QQuickItem* m_page = nullptr;
     views::WorkspaceModel* m_workspace = nullptr;
 };

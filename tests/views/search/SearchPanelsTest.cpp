@@ -3,6 +3,7 @@
 // the jump to a found or pinned message.
 
 #include "LocalServiceProcess.h"
+#include "QuickServiceTest.h"
 #include "QuickTestUtil.h"
 #include "TestUtil.h"
 #include "context/AppContext.h"
@@ -56,19 +57,14 @@ template <typename T> T finish(QCoro::Task<T>&& task)
     return std::move(*out);
 }
 
-class SearchPanelsTest : public testing::Test
+class SearchPanelsTest : public parlino::test::QuickServiceTest
 {
 protected:
     void SetUp() override
     {
-        i18n::setSystemLanguageSource([] { return std::optional<QString>("en-US"); });
-        state::SettingsStore::shared().setLocalePreference(QStringLiteral("en"));
-        m_service = std::make_unique<LocalServiceProcess>();
-        ASSERT_TRUE(m_service->isRunning()) << m_service->startupLog().toStdString();
-        service::Endpoints::overrideOrigins(m_service->origin(), m_service->origin());
-        m_app = std::make_unique<context::AppContext>(m_secrets);
-        m_engine = host::createEngine();
-        m_app->attach(*m_engine);
+        parlino::test::QuickServiceTest::SetUp();
+        if (HasFatalFailure())
+            return;
         signIn();
         openPage();
         ASSERT_TRUE(
@@ -84,30 +80,7 @@ protected:
         clearRecorded();
     }
 
-    void TearDown() override
-    {
-        m_window.reset();
-        m_engine.reset();
-        m_app.reset();
-        m_service.reset();
-        i18n::setSystemLanguageSource({});
-        QStringList qmlWarnings = m_warnings.warnings();
-        qmlWarnings.removeIf([](const QString& line) { return line.startsWith("[app] "); });
-        EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join('\n').toStdString();
-    }
-
-    void signIn()
-    {
-        std::optional<service::Result<service::SessionResponse>> answer;
-        QCoro::waitFor(
-            [](service::ApiClient& api, QString name, QString password,
-               std::optional<service::Result<service::SessionResponse>>& out) -> QCoro::Task<> {
-                out = co_await service::authApi::login(api, name, password);
-            }(m_app->api(), m_service->demoIdentifier(), m_service->demoPassword(), answer));
-        ASSERT_TRUE(answer && answer->ok());
-        m_app->state().auth.setAuth(answer->value().user, answer->value().accessToken,
-                                    answer->value().refreshToken);
-    }
+    bool expectedWarning(const QString& line) const override { return line.startsWith("[app] "); }
 
     void openPage()
     {
@@ -232,13 +205,6 @@ protected:
         ASSERT_LT(m_service->control("POST", "/control/inject", injection).status, 300);
     }
 
-    QString tokenOf(const QString& identifier)
-    {
-        const auto answer = m_service->service(
-            "POST", "/api/auth/login",
-            QJsonObject{{"identifier", identifier}, {"password", m_service->demoPassword()}});
-        return answer.json.toObject().value("accessToken").toString();
-    }
     QString userIdOf(const QString& identifier)
     {
         const auto answer = m_service->service(
@@ -270,12 +236,6 @@ protected:
                 {"content", content}, {"createdAt", "2025-03-14T12:05:00Z"}};
     }
 
-    test::WarningCollector m_warnings;
-    service::MemorySecretStore m_secrets;
-    std::unique_ptr<LocalServiceProcess> m_service;
-    std::unique_ptr<context::AppContext> m_app;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
     WorkspaceModel* m_model = nullptr;
     QString general;
 };

@@ -3,6 +3,7 @@
 // actions with their one busy button, and the selected person.
 
 #include "LocalServiceProcess.h"
+#include "QuickServiceTest.h"
 #include "QuickTestUtil.h"
 #include "TestUtil.h"
 #include "context/AppContext.h"
@@ -61,47 +62,18 @@ QList<QQuickItem*> findAll(QQuickItem* root, const QString& objectName)
     return found;
 }
 
-class SocialPanelTest : public testing::Test
+class SocialPanelTest : public parlino::test::QuickServiceTest
 {
 protected:
     void SetUp() override
     {
-        i18n::setSystemLanguageSource([] { return std::optional<QString>("en-US"); });
-        state::SettingsStore::shared().setLocalePreference(QStringLiteral("en"));
-        m_service = std::make_unique<LocalServiceProcess>();
-        ASSERT_TRUE(m_service->isRunning()) << m_service->startupLog().toStdString();
-        service::Endpoints::overrideOrigins(m_service->origin(), m_service->origin());
-        m_app = std::make_unique<context::AppContext>(m_secrets);
-        m_engine = host::createEngine();
-        m_app->attach(*m_engine);
+        parlino::test::QuickServiceTest::SetUp();
+        if (HasFatalFailure())
+            return;
         signIn();
         QCoro::waitFor(m_app->actions().workspace().startupLoad());
         m_app->actions().workspace().goHome();
         m_service->control("DELETE", QStringLiteral("/control/requests"));
-    }
-
-    void TearDown() override
-    {
-        m_window.reset();
-        m_engine.reset();
-        m_app.reset();
-        m_service.reset();
-        i18n::setSystemLanguageSource({});
-        EXPECT_TRUE(m_warnings.warnings().isEmpty())
-            << m_warnings.warnings().join('\n').toStdString();
-    }
-
-    void signIn()
-    {
-        std::optional<service::Result<service::SessionResponse>> answer;
-        QCoro::waitFor(
-            [](service::ApiClient& api, QString name, QString password,
-               std::optional<service::Result<service::SessionResponse>>& out) -> QCoro::Task<> {
-                out = co_await service::authApi::login(api, name, password);
-            }(m_app->api(), m_service->demoIdentifier(), m_service->demoPassword(), answer));
-        ASSERT_TRUE(answer && answer->ok());
-        m_app->state().auth.setAuth(answer->value().user, answer->value().accessToken,
-                                    answer->value().refreshToken);
     }
 
     void show()
@@ -222,12 +194,6 @@ protected:
         ASSERT_EQ(m_service->control("POST", QStringLiteral("/control/inject"), rule).status, 204);
     }
 
-    test::WarningCollector m_warnings;
-    service::MemorySecretStore m_secrets;
-    std::unique_ptr<LocalServiceProcess> m_service;
-    std::unique_ptr<context::AppContext> m_app;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
     SocialPanelModel* m_model = nullptr;
 };
 

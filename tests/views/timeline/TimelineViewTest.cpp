@@ -3,6 +3,7 @@
 // and text, and a notification's jump into the channel.
 
 #include "LocalServiceProcess.h"
+#include "QuickServiceTest.h"
 #include "QuickTestUtil.h"
 #include "TestUtil.h"
 #include "context/AppContext.h"
@@ -72,19 +73,14 @@ QString shownText(QQuickItem* messageText)
     return document.toPlainText();
 }
 
-class TimelineViewTest : public testing::Test
+class TimelineViewTest : public parlino::test::QuickServiceTest
 {
 protected:
     void SetUp() override
     {
-        i18n::setSystemLanguageSource([] { return std::optional<QString>("en-US"); });
-        state::SettingsStore::shared().setLocalePreference(QStringLiteral("en"));
-        m_service = std::make_unique<LocalServiceProcess>();
-        ASSERT_TRUE(m_service->isRunning()) << m_service->startupLog().toStdString();
-        service::Endpoints::overrideOrigins(m_service->origin(), m_service->origin());
-        m_app = std::make_unique<context::AppContext>(m_secrets);
-        m_engine = host::createEngine();
-        m_app->attach(*m_engine);
+        parlino::test::QuickServiceTest::SetUp();
+        if (HasFatalFailure())
+            return;
         m_ada = tokenOf("ada");
         const QString lounge = serverIdNamed("Parlino Lounge", m_ada);
         m_general = channelIdNamed(lounge, "general", m_ada);
@@ -93,26 +89,6 @@ protected:
         ASSERT_FALSE(m_random.isEmpty());
     }
 
-    void TearDown() override
-    {
-        m_window.reset();
-        m_engine.reset();
-        m_app.reset();
-        m_service.reset();
-        i18n::setSystemLanguageSource({});
-        EXPECT_TRUE(m_warnings.warnings().isEmpty())
-            << m_warnings.warnings().join('\n').toStdString();
-    }
-
-    // A bearer token for a demo user, for acting through the service's REST interface.
-    QString tokenOf(const QString& identifier)
-    {
-        const auto answer = m_service->service(
-            "POST", "/api/auth/login",
-            QJsonObject{{"identifier", identifier}, {"password", m_service->demoPassword()}});
-        EXPECT_EQ(answer.status, 200);
-        return answer.json.toObject().value("accessToken").toString();
-    }
     QString userIdOf(const QString& identifier)
     {
         const auto answer = m_service->service(
@@ -152,20 +128,6 @@ protected:
         EXPECT_EQ(answer.status, 201)
             << answer.json.toObject().value("code").toString().toStdString();
         return answer.json.toObject();
-    }
-
-    void signIn(const QString& identifier)
-    {
-        // waitFor needs a default-constructible answer; Result has none.
-        std::optional<service::Result<service::SessionResponse>> answer;
-        QCoro::waitFor(
-            [](service::ApiClient& api, QString name, QString password,
-               std::optional<service::Result<service::SessionResponse>>& out) -> QCoro::Task<> {
-                out = co_await service::authApi::login(api, name, password);
-            }(m_app->api(), identifier, m_service->demoPassword(), answer));
-        ASSERT_TRUE(answer && answer->ok());
-        m_app->state().auth.setAuth(answer->value().user, answer->value().accessToken,
-                                    answer->value().refreshToken);
     }
 
     // Signs the demo user in and shows the workspace page, on #general's newest messages.
@@ -321,12 +283,6 @@ protected:
         return count;
     }
 
-    test::WarningCollector m_warnings;
-    service::MemorySecretStore m_secrets;
-    std::unique_ptr<LocalServiceProcess> m_service;
-    std::unique_ptr<context::AppContext> m_app;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
     QQuickItem* m_page = nullptr;
     WorkspaceModel* m_model = nullptr;
     QString m_ada;
