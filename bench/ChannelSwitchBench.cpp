@@ -4,6 +4,7 @@
 // in place, its newest one on screen, is rendered; the service holds its answer to the reload
 // for 200 ms, so that frame can only come from what the store holds. Printed against the budget
 // (100 ms), with when the reload answered.
+#include "BenchSupport.h"
 #include "LocalServiceProcess.h"
 #include "context/AppContext.h"
 #include "host/HostApp.h"
@@ -31,6 +32,7 @@
 #include <optional>
 
 using namespace parlino;
+using namespace parlino::bench;
 using parlino::context::AppContext;
 using parlino::test::LocalServiceProcess;
 
@@ -54,35 +56,6 @@ Rectangle {
     }
 }
 )";
-
-bool pumpUntil(const std::function<bool()>& condition, int timeoutMs)
-{
-    if (condition())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (condition())
-            loop.quit();
-    });
-    poll.start(5);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return condition();
-}
-
-QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 LocalServiceProcess& localService()
 {
@@ -183,18 +156,13 @@ static void BM_ClickToFirstFrame(benchmark::State& state)
 
     QQuickWindow window;
     window.resize(1280, 800);
-    QQmlComponent component(engine.get());
-    component.setData(kFrameQml, QUrl(QStringLiteral("qrc:/bench/WorkspaceFrame.qml")));
-    auto* frame = qobject_cast<QQuickItem*>(component.beginCreate(engine->rootContext()));
+    QString error;
+    QQuickItem* frame = showFrame(*engine, window, kFrameQml,
+                                  QUrl(QStringLiteral("qrc:/bench/WorkspaceFrame.qml")), error);
     if (!frame) {
-        state.SkipWithError(qPrintable(component.errorString()));
+        state.SkipWithError(qPrintable(error));
         return;
     }
-    frame->setParent(&window);
-    frame->setParentItem(window.contentItem());
-    frame->setSize(window.size());
-    component.completeCreate();
-    window.show();
 
     auto* page = frame->property("page").value<QQuickItem*>();
     auto* workspace = page ? page->property("model").value<views::WorkspaceModel*>() : nullptr;

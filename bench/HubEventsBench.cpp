@@ -2,6 +2,7 @@
 // of 10,000 (with and without a list model following it, and through the application's own
 // router with the timeline of the channel on screen), reaction updates inside it and inside a
 // conversation of 10,000, typing and presence.
+#include "BenchSupport.h"
 #include "context/AppContext.h"
 #include "realtime/events/EventReads.h"
 #include "realtime/events/EventTimers.h"
@@ -29,6 +30,7 @@
 #include <benchmark/benchmark.h>
 
 using namespace parlino;
+using namespace parlino::bench;
 using namespace parlino::realtime;
 using state::NotificationStore;
 
@@ -162,24 +164,6 @@ void BM_NewMessageInto10k(benchmark::State& state)
         state.SkipWithError("messages were not applied");
 }
 BENCHMARK(BM_NewMessageInto10k)->Arg(0)->Arg(1)->Iterations(20000);
-
-// An address where nothing listens: the requests the timeline makes (its reload, read reports)
-// fail at once instead of waiting on a name that does not resolve.
-QString deadOrigin()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QStringLiteral("http://127.0.0.1:%1").arg(port);
-}
-
-void pumpFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // As in the application: its own router and stores, the channel of 10,000 active in its server,
 // and the timeline model (with its list model) showing it, the reader at the newest message.

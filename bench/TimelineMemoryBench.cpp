@@ -4,6 +4,7 @@
 // as scrolling builds them. The difference in proportional and resident memory and in heap in
 // use is printed against the budget (30 MB), with the message delegates alive against those the
 // list needs for its viewport and cache buffer.
+#include "BenchSupport.h"
 #include "context/AppContext.h"
 #include "host/HostApp.h"
 #include "service/Endpoints.h"
@@ -31,6 +32,7 @@
 #include <malloc.h>
 
 using namespace parlino;
+using namespace parlino::bench;
 using parlino::context::AppContext;
 
 namespace {
@@ -272,40 +274,6 @@ void report(benchmark::State& state, const Growth& growth)
     state.counters["heap_delta_MB"] = growth.heapMB;
 }
 
-bool pumpUntil(const std::function<bool()>& condition, int timeoutMs)
-{
-    if (condition())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (condition())
-            loop.quit();
-    });
-    poll.start(10);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return condition();
-}
-
-void pumpFor(int ms)
-{
-    pumpUntil([] { return false; }, ms);
-}
-
-QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 constexpr char kFrameQml[] = R"(
 import QtQuick
 import Parlino
@@ -368,17 +336,6 @@ Memory settledMemory(QQmlEngine& engine)
     pumpFor(500);
     malloc_trim(0);
     return readMemory();
-}
-
-// An address where nothing listens: every request fails at once and leaves the store alone,
-// so the channel holds exactly what the benchmark puts in it.
-QString deadOrigin()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QStringLiteral("http://127.0.0.1:%1").arg(port);
 }
 
 // A flick of the reader's, with the velocity given (positive goes up), until the list rests.
@@ -450,18 +407,13 @@ void BM_ChannelOf10kOnScreen(benchmark::State& state)
 
     QQuickWindow window;
     window.resize(1280, 800);
-    QQmlComponent component(engine.get());
-    component.setData(kFrameQml, QUrl(QStringLiteral("qrc:/bench/TimelineFrame.qml")));
-    auto* frame = qobject_cast<QQuickItem*>(component.beginCreate(engine->rootContext()));
+    QString error;
+    QQuickItem* frame = showFrame(*engine, window, kFrameQml,
+                                  QUrl(QStringLiteral("qrc:/bench/TimelineFrame.qml")), error);
     if (!frame) {
-        state.SkipWithError(qPrintable(component.errorString()));
+        state.SkipWithError(qPrintable(error));
         return;
     }
-    frame->setParent(&window);
-    frame->setParentItem(window.contentItem());
-    frame->setSize(window.size());
-    component.completeCreate();
-    window.show();
 
     state::MessageStore& store = app.state().messages;
     QQuickItem* list = nullptr;

@@ -1,5 +1,6 @@
 #include "actions/ConversationActions.h"
 
+#include "actions/ReportOutcome.h"
 #include "actions/VoiceRosters.h"
 #include "actions/WorkspaceActions.h"
 #include "i18n/Dictionary.h"
@@ -434,17 +435,7 @@ QCoro::Task<bool> ConversationActions::report(QString conversationId, QString me
         co_await conversationApi::reportMessage(m_scope.api, conversationId, messageId, trimmed);
     if (!self)
         co_return false;
-    state::ToastStore& toasts = m_scope.state.toasts;
-    if (answer.ok()) {
-        toasts.success(i18n::translate(QStringLiteral("chat.reportSent")));
-        co_return true;
-    }
-    if (answer.error().status == 409) {
-        toasts.info(i18n::translate(QStringLiteral("chat.reportAlreadySent")));
-        co_return true;
-    }
-    toasts.error(service::errorMessage(answer.error(), QStringLiteral("chat.reportFailed")));
-    co_return false;
+    co_return announceReport(m_scope.state.toasts, answer);
 }
 
 } // namespace parlino::actions

@@ -1,5 +1,6 @@
 #include "actions/MessageActions.h"
 
+#include "actions/ReportOutcome.h"
 #include "actions/TransferActions.h"
 #include "i18n/Dictionary.h"
 #include "realtime/HubClient.h"
@@ -219,17 +220,7 @@ QCoro::Task<bool> MessageActions::report(QString channelId, QString messageId, Q
     auto answer = co_await messageApi::report(m_scope.api, channelId, messageId, trimmed);
     if (!self)
         co_return false;
-    state::ToastStore& toasts = m_scope.state.toasts;
-    if (answer.ok()) {
-        toasts.success(i18n::translate(QStringLiteral("chat.reportSent")));
-        co_return true;
-    }
-    if (answer.error().status == 409) {
-        toasts.info(i18n::translate(QStringLiteral("chat.reportAlreadySent")));
-        co_return true;
-    }
-    toasts.error(service::errorMessage(answer.error(), QStringLiteral("chat.reportFailed")));
-    co_return false;
+    co_return announceReport(m_scope.state.toasts, answer);
 }
 
 QCoro::Task<QString> MessageActions::attachmentAddress(QString channelId, QString messageId,

@@ -39,7 +39,8 @@ target_sources(parlino_core PRIVATE
     ${_dir}/composer/PendingAttachments.cpp ${_dir}/composer/PendingAttachments.h
     ${_dir}/composer/PendingImages.cpp ${_dir}/composer/PendingImages.h
     ${_dir}/composer/SlashCommands.cpp ${_dir}/composer/SlashCommands.h
-    ${_dir}/timeline/TimelineModel.cpp ${_dir}/timeline/TimelineModel.h ${_dir}/workspace/WorkspaceModel.cpp
+    ${_dir}/timeline/TimelineModel.cpp ${_dir}/timeline/TimelineModel.h
+    ${_dir}/timeline/TypingText.cpp ${_dir}/timeline/TypingText.h ${_dir}/workspace/WorkspaceModel.cpp
     ${_dir}/workspace/WorkspaceModel.h ${_dir}/workspace/WorkspaceState.cpp
     ${_dir}/workspace/WorkspaceSummaries.h)
 include(${_dir}/conversations/sources.cmake)

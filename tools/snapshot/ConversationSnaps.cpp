@@ -14,19 +14,6 @@ namespace {
 
 enum class Scene { Conversation, Empty, GroupPicker };
 
-QQuickItem* findItem(QQuickItem* root, const char* name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == QLatin1String(name))
-        return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 // The direct conversation with the member of that display name.
 QString directWith(const state::ConversationStore& store, const QString& displayName)
 {

@@ -111,17 +111,6 @@ bool raiseNotifications(const DemoService& service, const QString& demoUserId)
     return true;
 }
 
-QQuickItem* findItem(QQuickItem* root, const QString& objectName)
-{
-    if (!root || root->objectName() == objectName)
-        return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
-
 // The demo workspace with the notification center open; `empty` clears the list first.
 std::unique_ptr<QQuickWindow> centerWindow(QQmlEngine& engine, AppContext& app, bool empty)
 {

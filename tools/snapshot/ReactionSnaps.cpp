@@ -16,19 +16,6 @@ namespace {
 
 enum class Scene { Picker, Details };
 
-QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 // #general with a message's reaction bar, its picker or the details of a reaction open.
 std::unique_ptr<QQuickWindow> reactionWindow(QQmlEngine& engine, AppContext& app, Scene scene)
 {

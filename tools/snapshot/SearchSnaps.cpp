@@ -13,19 +13,6 @@ namespace {
 
 enum class Panel { Search, Pins };
 
-QQuickItem* findItem(QQuickItem* root, const char* name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == QLatin1String(name))
-        return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 int listed(QQuickItem* root, const char* listName)
 {
     QQuickItem* list = findItem(root, listName);

@@ -38,6 +38,10 @@ bool signInDemoContext(AppContext& app, QObject* owner, DemoService* service = n
 // page, or null after printing why.
 QQuickItem* loadWorkspaceFrame(QQmlEngine& engine, QQuickWindow& window);
 
+// The item named `name` under `root`, walking the visual tree: items a Loader made are its visual
+// children, not always its QObject children.
+QQuickItem* findItem(QQuickItem* root, const QString& name);
+
 // Runs the event loop until `condition` holds or `timeoutMs` passes.
 bool pumpUntil(const std::function<bool()>& condition, int timeoutMs);
 

@@ -17,19 +17,6 @@ namespace {
 
 enum class Scene { Search, Requests };
 
-QQuickItem* findItem(QQuickItem* root, const char* name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == QLatin1String(name))
-        return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 bool isFlickable(const QQuickItem* item)
 {
     return item && item->metaObject()->indexOfProperty("contentY") >= 0 &&

@@ -21,21 +21,6 @@ namespace {
 
 enum class Scene { Timeline, Mentions, Attachments, Viewer };
 
-// Walks the visual tree: items a Loader made are its visual children, not always its QObject
-// children.
-QQuickItem* findItem(QQuickItem* root, const char* name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == QLatin1String(name))
-        return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 // Files a user might attach, written once beside the snapshot tool's data.
 QList<QUrl> sampleFiles()
 {

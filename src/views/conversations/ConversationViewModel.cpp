@@ -6,6 +6,7 @@
 #include "state/AppState.h"
 #include "views/conversations/ContactSummary.h"
 #include "views/conversations/ConversationText.h"
+#include "views/timeline/TypingText.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -235,23 +236,7 @@ QString ConversationViewModel::typingText() const
 {
     if (!hasContext() || !m_conversationId)
         return {};
-    const QString me = ownId();
-    QStringList names;
-    for (const QJsonObject& entry : state().realtime.typingIn(*m_conversationId)) {
-        if (entry.value(QStringLiteral("userId")).toString() == me)
-            continue;
-        names.append(entry.value(QStringLiteral("displayName")).toString());
-    }
-    if (names.isEmpty())
-        return {};
-    if (names.size() == 1)
-        return i18n::translate(QStringLiteral("typing.one"), {{QStringLiteral("name"), names[0]}});
-    if (names.size() == 2)
-        return i18n::translate(
-            QStringLiteral("typing.two"),
-            {{QStringLiteral("first"), names[0]}, {QStringLiteral("second"), names[1]}});
-    return i18n::translate(QStringLiteral("typing.many"),
-                           {{QStringLiteral("count"), int(names.size())}});
+    return typingLine(state().realtime.typingIn(*m_conversationId), ownId());
 }
 
 void ConversationViewModel::textEdited(const QString& text)

@@ -5,6 +5,7 @@
 #include "state/AppState.h"
 #include "state/permissions/PermissionChecks.h"
 #include "views/mentions/ActiveMentionDirectory.h"
+#include "views/timeline/TypingText.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -287,22 +288,7 @@ QString TimelineModel::typingText() const
     if (!hasContext() || m_channelId.isEmpty())
         return {};
     const auto& user = state().auth.user();
-    QStringList names;
-    for (const QJsonObject& entry : state().realtime.typingIn(m_channelId)) {
-        if (user && entry.value(QStringLiteral("userId")).toString() == user->id)
-            continue;
-        names.append(entry.value(QStringLiteral("displayName")).toString());
-    }
-    if (names.isEmpty())
-        return {};
-    if (names.size() == 1)
-        return i18n::translate(QStringLiteral("typing.one"), {{QStringLiteral("name"), names[0]}});
-    if (names.size() == 2)
-        return i18n::translate(
-            QStringLiteral("typing.two"),
-            {{QStringLiteral("first"), names[0]}, {QStringLiteral("second"), names[1]}});
-    return i18n::translate(QStringLiteral("typing.many"),
-                           {{QStringLiteral("count"), int(names.size())}});
+    return typingLine(state().realtime.typingIn(m_channelId), user ? user->id : QString());
 }
 
 void TimelineModel::setAtBottom(bool atBottom)
