@@ -3,13 +3,16 @@
 // from outside: the window's map on the X server, the CPU every thread used until then, and the
 // proportional and unique memory once the program has settled. Medians and ratios are printed.
 //
-//   bench_startup [--rounds N]
+//   bench_startup [--rounds N] [--mappings]
+//
+// --mappings adds, per case, the mappings whose PSS differs most from the floor's (last round).
 #include "LocalServiceProcess.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -18,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <poll.h>
@@ -46,6 +50,7 @@ struct Sample
     int libraries = 0;
     bool mediaMapped = false;
     QStringList threads;
+    QHash<QString, double> pssByMappingMiB; // file path, or [heap], [anon], [stack]
 };
 
 // A private X server of the window size users start with; windows are watched as they map.
@@ -166,6 +171,28 @@ void readMemory(qint64 pid, Sample& sample)
             privateKb += fields[1].toDouble();
     }
     sample.ussMiB = privateKb / 1024.0;
+}
+
+// Anonymous mappings are summed under one name; glibc's thread arenas and large blocks are
+// [anon] too, so [heap] plus [anon] is what compares between programs.
+void readPssByMapping(qint64 pid, Sample& sample)
+{
+    QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return;
+    static const QRegularExpression header(QStringLiteral("^[0-9a-f]+-[0-9a-f]+ "));
+    QString name;
+    for (const QByteArray& raw : smaps.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw);
+        if (header.match(line).hasMatch()) {
+            const QStringList fields = line.simplified().split(QLatin1Char(' '));
+            name =
+                fields.size() > 5 ? fields.mid(5).join(QLatin1Char(' ')) : QStringLiteral("[anon]");
+        } else if (line.startsWith(QLatin1String("Pss:"))) {
+            sample.pssByMappingMiB[name] +=
+                line.simplified().split(QLatin1Char(' ')).value(1).toDouble() / 1024.0;
+        }
+    }
 }
 
 void readMappings(qint64 pid, Sample& sample)
@@ -293,6 +320,7 @@ std::optional<QList<Sample>> watch(XServer& x, const Run& run, QProcess& process
             100.0 * (cpuMs(pid) - cpuAtIdle) / static_cast<double>(clock.elapsed() - idleFrom);
         readMemory(pid, sample);
         readMappings(pid, sample);
+        readPssByMapping(pid, sample);
         samples << sample;
     }
     return samples;
@@ -348,6 +376,24 @@ void printMemory(const char* what, const QList<Sample>& floor, const QList<Sampl
                     qPrintable(client.last().threads.join(QStringLiteral(", "))));
 }
 
+void printMappingDifferences(const char* what, const Sample& floor, const Sample& client)
+{
+    QList<std::pair<double, QString>> rows;
+    QSet<QString> names;
+    for (auto it = floor.pssByMappingMiB.begin(); it != floor.pssByMappingMiB.end(); ++it)
+        names.insert(it.key());
+    for (auto it = client.pssByMappingMiB.begin(); it != client.pssByMappingMiB.end(); ++it)
+        names.insert(it.key());
+    for (const QString& name : names)
+        rows.append({client.pssByMappingMiB.value(name) - floor.pssByMappingMiB.value(name), name});
+    std::sort(rows.begin(), rows.end(),
+              [](const auto& a, const auto& b) { return std::abs(a.first) > std::abs(b.first); });
+    std::printf("%s: PSS against the floor by mapping (MiB)\n", what);
+    for (qsizetype i = 0; i < std::min<qsizetype>(rows.size(), 15); ++i)
+        std::printf("  %+7.1f  %7.1f  %s\n", rows[i].first,
+                    client.pssByMappingMiB.value(rows[i].second), qPrintable(rows[i].second));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -357,6 +403,7 @@ int main(int argc, char** argv)
     const QStringList arguments = QCoreApplication::arguments();
     if (const qsizetype at = arguments.indexOf(QStringLiteral("--rounds")); at > 0)
         rounds = std::max(1, arguments.value(at + 1).toInt());
+    const bool mappings = arguments.contains(QStringLiteral("--mappings"));
 
     XServer x;
     if (!x.start()) {
@@ -418,5 +465,9 @@ int main(int argc, char** argv)
              medianOf(workspaceSamples, &Sample::loadedMs));
     printMemory("idle workspace, 10 s after it loaded (floor: 10 s after its map)", floorIdle,
                 workspaceSamples, 1.5);
+    if (mappings) {
+        printMappingDifferences("sign-in view", floorSettled.last(), signInSamples.last());
+        printMappingDifferences("idle workspace", floorIdle.last(), workspaceSamples.last());
+    }
     return 0;
 }

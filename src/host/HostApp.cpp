@@ -3,6 +3,7 @@
 #include "BuildConfig.h"
 #include "host/AssetStore.h"
 #include "host/ContentPolicy.h"
+#include "host/CursorRest.h"
 #include "host/IconImageProvider.h"
 #include "host/LaunchArguments.h"
 #include "host/MainWindow.h"
@@ -134,6 +135,7 @@ std::optional<QString> HostApp::start(const QStringList& arguments)
     // Closing the window only hides it, so the last window "closing" must not end the process.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     m_window = std::make_unique<MainWindow>();
+    m_cursorRest = std::make_unique<CursorRest>();
     // Decoded once: the process's icon when it set one, shared by the window and the tray.
     m_icon =
         QGuiApplication::windowIcon().isNull() ? applicationIcon() : QGuiApplication::windowIcon();

@@ -14,6 +14,7 @@
 namespace parlino::host {
 
 class HostApp;
+class CursorRest;
 class MainWindow;
 class SingleInstance;
 
@@ -65,6 +66,7 @@ private:
 
     std::unique_ptr<Platform> m_platform;
     std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<CursorRest> m_cursorRest;
     QIcon m_icon;
     InterfaceFactory m_buildInterface;
     std::unique_ptr<QObject> m_interface;

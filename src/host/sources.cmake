@@ -3,7 +3,8 @@
 set(_dir ${CMAKE_CURRENT_LIST_DIR})
 target_sources(parlino_core PRIVATE
     ${_dir}/AssetStore.cpp ${_dir}/AssetStore.h ${_dir}/CommandBridge.cpp ${_dir}/CommandBridge.h
-    ${_dir}/ContentPolicy.cpp ${_dir}/ContentPolicy.h ${_dir}/HostApp.cpp ${_dir}/HostApp.h
+    ${_dir}/ContentPolicy.cpp ${_dir}/ContentPolicy.h ${_dir}/CursorRest.cpp ${_dir}/CursorRest.h
+    ${_dir}/HostApp.cpp ${_dir}/HostApp.h
     ${_dir}/HostEvents.cpp ${_dir}/HostEvents.h ${_dir}/IconImageProvider.cpp
     ${_dir}/IconImageProvider.h ${_dir}/LaunchArguments.cpp ${_dir}/LaunchArguments.h
     ${_dir}/MainWindow.cpp ${_dir}/MainWindow.h ${_dir}/PolicyNetwork.cpp ${_dir}/PolicyNetwork.h
