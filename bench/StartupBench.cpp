@@ -3,10 +3,13 @@
 // from outside: the window's map on the X server, the CPU every thread used until then, and the
 // proportional and unique memory once the program has settled. Medians and ratios are printed.
 //
-//   bench_startup [--rounds N] [--mappings]
+//   bench_startup [--rounds N] [--mappings] [--opengl]
 //
+// Both programs pick their renderer as the client does (software without a graphics processor);
+// --opengl makes both use OpenGL, whatever draws it.
 // --mappings adds, per case, the mappings whose PSS differs most from the floor's (last round).
 #include "LocalServiceProcess.h"
+#include "host/RendererChoice.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -220,6 +223,8 @@ void readMappings(qint64 pid, Sample& sample)
     sample.threads.sort();
 }
 
+bool forceOpenGl = false;
+
 QProcessEnvironment freshHome(const QString& home, const QString& display)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -227,6 +232,9 @@ QProcessEnvironment freshHome(const QString& home, const QString& display)
          {"QT_QPA_PLATFORM", "QT_QUICK_BACKEND", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
           "XDG_CACHE_HOME", "XDG_STATE_HOME", "PARLINO_DATA_DIR", "WAYLAND_DISPLAY"})
         env.remove(QString::fromLatin1(name));
+    env.remove(QStringLiteral("QSG_RHI_BACKEND"));
+    if (forceOpenGl)
+        env.insert(QStringLiteral("QSG_RHI_BACKEND"), QStringLiteral("opengl"));
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
     env.insert(QStringLiteral("DISPLAY"), display);
@@ -404,6 +412,7 @@ int main(int argc, char** argv)
     if (const qsizetype at = arguments.indexOf(QStringLiteral("--rounds")); at > 0)
         rounds = std::max(1, arguments.value(at + 1).toInt());
     const bool mappings = arguments.contains(QStringLiteral("--mappings"));
+    forceOpenGl = arguments.contains(QStringLiteral("--opengl"));
 
     XServer x;
     if (!x.start()) {
@@ -451,8 +460,11 @@ int main(int argc, char** argv)
         workspaceSamples << workspaceRun->at(0);
     }
 
-    std::printf("bench_startup: Xvfb 1280x800, fresh home, median of %d interleaved rounds\n",
-                rounds);
+    std::printf("bench_startup: Xvfb 1280x800, fresh home, median of %d interleaved rounds, %s\n",
+                rounds,
+                forceOpenGl                      ? "OpenGL renderer"
+                : parlino::host::hasRenderNode() ? "renderer as chosen: OpenGL (a render node)"
+                                                 : "renderer as chosen: software (no render node)");
     std::printf("  %-34s %9s %9s %8s\n", "", "floor", "parlino", "ratio");
     std::printf("sign-in view\n");
     printRow("start to window mapped (ms)", medianOf(floorSettled, &Sample::mapMs),

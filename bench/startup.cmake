@@ -2,6 +2,8 @@
 # starts it (the workspace case signs in against the local service, started as the tests start it).
 qt_add_executable(parlino-floor ${CMAKE_CURRENT_LIST_DIR}/floor/main.cpp)
 target_link_libraries(parlino-floor PRIVATE Qt6::Gui Qt6::Qml Qt6::Quick)
+# The floor chooses its renderer as the client does, and nothing else of ours.
+target_include_directories(parlino-floor PRIVATE ${PROJECT_SOURCE_DIR}/src)
 parlino_warnings(parlino-floor)
 
 qt_add_executable(parlino-startup-client ${CMAKE_CURRENT_LIST_DIR}/client/main.cpp)
@@ -10,7 +12,8 @@ parlino_warnings(parlino-startup-client)
 
 pkg_check_modules(PARLINO_XCB REQUIRED IMPORTED_TARGET xcb)
 add_executable(bench_startup ${CMAKE_CURRENT_LIST_DIR}/StartupBench.cpp)
-target_link_libraries(bench_startup PRIVATE Qt6::Core parlino_service_launcher PkgConfig::PARLINO_XCB)
+target_link_libraries(bench_startup PRIVATE Qt6::Core Qt6::Quick parlino_service_launcher PkgConfig::PARLINO_XCB)
+target_include_directories(bench_startup PRIVATE ${PROJECT_SOURCE_DIR}/src)
 parlino_warnings(bench_startup)
 target_compile_definitions(bench_startup PRIVATE
     PARLINO_APP_PATH="$<TARGET_FILE:parlino>"

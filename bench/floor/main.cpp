@@ -1,10 +1,13 @@
 // The floor the client's start-up is measured against: the least a Qt Quick program can be,
 // with the same Qt, the same renderer and the same window size.
+#include "host/RendererChoice.h"
+
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 
 int main(int argc, char** argv)
 {
+    parlino::host::chooseRenderer();
     QGuiApplication app(argc, argv);
     QQmlApplicationEngine engine;
     engine.loadData(R"(

@@ -8,6 +8,7 @@
 #include "host/LaunchArguments.h"
 #include "host/MainWindow.h"
 #include "host/PolicyNetwork.h"
+#include "host/RendererChoice.h"
 #include "host/SingleInstance.h"
 #include "host/transfer/TransferCommands.h"
 
@@ -67,6 +68,7 @@ void tuneFootprint()
     // One malloc arena per thread leaves each with its own free pages; our threads (renderer,
     // network, D-Bus) allocate little, and two arenas hold the same for about 2 MiB less.
     mallopt(M_ARENA_MAX, 2);
+    chooseRenderer();
 }
 
 QIcon applicationIcon()

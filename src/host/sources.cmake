@@ -8,6 +8,7 @@ target_sources(parlino_core PRIVATE
     ${_dir}/HostEvents.cpp ${_dir}/HostEvents.h ${_dir}/IconImageProvider.cpp
     ${_dir}/IconImageProvider.h ${_dir}/LaunchArguments.cpp ${_dir}/LaunchArguments.h
     ${_dir}/MainWindow.cpp ${_dir}/MainWindow.h ${_dir}/PolicyNetwork.cpp ${_dir}/PolicyNetwork.h
+    ${_dir}/RendererChoice.h
     ${_dir}/SingleInstance.cpp ${_dir}/SingleInstance.h ${_dir}/WindowHost.cpp ${_dir}/WindowHost.h
     ${_dir}/platform/Notifier.h ${_dir}/platform/Platform.cpp ${_dir}/platform/Platform.h
     ${_dir}/platform/SaveDialog.h ${_dir}/platform/TrayIcon.h ${_dir}/platform/fake/FakeNotifier.cpp
