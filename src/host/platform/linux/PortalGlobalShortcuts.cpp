@@ -101,7 +101,8 @@ QVariantList bindArguments(const QString& session, const QStringList& shortcuts,
                            const QList<ShortcutKeys>& keys)
 {
     QList<PortalShortcut> list;
-    const QString description = i18n::translate(QStringLiteral("settings.audio.voiceMode.pushToTalk"));
+    const QString description =
+        i18n::translate(QStringLiteral("settings.audio.voiceMode.pushToTalk"));
     for (qsizetype i = 0; i < shortcuts.size(); ++i)
         list.append({shortcuts.at(i),
                      {{QStringLiteral("description"), description},
@@ -223,10 +224,9 @@ QCoro::Task<bool> PortalGlobalShortcuts::registerShortcuts(QStringList shortcuts
         co_return false;
     QPointer<PortalGlobalShortcuts> self(this);
     const quint64 number = ++m_requests;
-    const std::optional<Answer> created =
-        co_await request(kCreateSession, QVariantList(), sessionOptions(token("session_request", number),
-                                                            token("session", number)),
-                         kCallTimeoutMs);
+    const std::optional<Answer> created = co_await request(
+        kCreateSession, QVariantList(),
+        sessionOptions(token("session_request", number), token("session", number)), kCallTimeoutMs);
     if (!self)
         co_return false;
     const QString session = created && created->code == 0

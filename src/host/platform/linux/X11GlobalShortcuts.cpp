@@ -4,6 +4,7 @@
 
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QSet>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -64,7 +65,32 @@ unsigned int maskOf(Display* display, KeySym keysym, unsigned int fallback)
     return mask ? mask : fallback;
 }
 
-// The X connection broke (the server went away): Xlib would end the process after this.
+// Xlib's default handler for a broken connection ends the process. Ours are let go of quietly
+// (the exit handler below takes over); others keep the handler that was there.
+struct IoErrorTrap
+{
+    static inline QSet<Display*> ours;
+    static inline XIOErrorHandler previous = nullptr;
+    static inline bool installed = false;
+
+    static int handle(Display* display)
+    {
+        if (ours.contains(display))
+            return 0;
+        return previous ? previous(display) : 0;
+    }
+
+    static void add(Display* display)
+    {
+        if (!installed) {
+            previous = XSetIOErrorHandler(&IoErrorTrap::handle);
+            installed = true;
+        }
+        ours.insert(display);
+    }
+};
+
+// The X connection broke (the server went away).
 void connectionBroken(Display*, void* self)
 {
     QMetaObject::invokeMethod(static_cast<QObject*>(self), "onConnectionLost",
@@ -83,6 +109,7 @@ X11GlobalShortcuts::~X11GlobalShortcuts()
     if (!m_display)
         return;
     m_notifier.reset();
+    IoErrorTrap::ours.remove(m_display);
     XCloseDisplay(m_display);
 }
 
@@ -98,6 +125,7 @@ bool X11GlobalShortcuts::open()
         m_openFailed = true;
         return false;
     }
+    IoErrorTrap::add(m_display);
     XSetIOErrorExitHandler(m_display, &connectionBroken, this);
     // Held keys then repeat as presses alone, without a release before each.
     Bool supported = False;
@@ -105,8 +133,8 @@ bool X11GlobalShortcuts::open()
     m_altMask = maskOf(m_display, XK_Alt_L, Mod1Mask);
     m_numLockMask = maskOf(m_display, XK_Num_Lock, Mod2Mask);
     m_superMask = maskOf(m_display, XK_Super_L, Mod4Mask);
-    m_notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(m_display),
-                                                   QSocketNotifier::Read);
+    m_notifier =
+        std::make_unique<QSocketNotifier>(ConnectionNumber(m_display), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11GlobalShortcuts::readEvents);
     return true;
 }
@@ -151,8 +179,8 @@ bool X11GlobalShortcuts::grab(const QString& shortcut, const ShortcutHandler& ha
     {
         ErrorTrap trap(m_display);
         const Window root = DefaultRootWindow(m_display);
-        for (const unsigned int locks : {0u, unsigned(LockMask), m_numLockMask,
-                                         unsigned(LockMask) | m_numLockMask})
+        for (const unsigned int locks :
+             {0u, unsigned(LockMask), m_numLockMask, unsigned(LockMask) | m_numLockMask})
             XGrabKey(m_display, int(keycode), grab.modifiers | locks, root, False, GrabModeAsync,
                      GrabModeAsync);
         granted = trap.sync();
@@ -191,7 +219,7 @@ QCoro::Task<> X11GlobalShortcuts::unregisterShortcuts(QStringList shortcuts)
 
 QCoro::Task<bool> X11GlobalShortcuts::isRegistered(QString shortcut)
 {
-    co_return m_display != nullptr && m_grabs.contains(shortcut);
+    co_return m_display != nullptr&& m_grabs.contains(shortcut);
 }
 
 unsigned int X11GlobalShortcuts::shortcutModifiers(unsigned int state) const
@@ -246,6 +274,7 @@ void X11GlobalShortcuts::onConnectionLost()
         return;
     qCWarning(lcShortcuts).noquote() << "[shortcuts] connection to the X server lost";
     m_notifier.reset();
+    IoErrorTrap::ours.remove(m_display);
     XCloseDisplay(m_display);
     m_display = nullptr;
     // Nothing is grabbed any more: held keys count as released.
