@@ -49,8 +49,7 @@ public slots:
 
     QDBusObjectPath BindShortcuts(const QDBusObjectPath& sessionHandle,
                                   const QList<parlino::host::PortalShortcut>& shortcuts,
-                                  const QString&,
-                                  const QVariantMap& options)
+                                  const QString&, const QVariantMap& options)
     {
         bound = shortcuts;
         QList<host::PortalShortcut> answered;
@@ -66,16 +65,16 @@ public slots:
 public:
     void emitPortal(const char* name, const QVariantList& arguments)
     {
-        QDBusMessage signal = QDBusMessage::createSignal(
-            kPortalPath, "org.freedesktop.portal.GlobalShortcuts", name);
+        QDBusMessage signal =
+            QDBusMessage::createSignal(kPortalPath, "org.freedesktop.portal.GlobalShortcuts", name);
         signal.setArguments(arguments);
         m_bus.send(signal);
     }
 
     void closeSession()
     {
-        QDBusMessage signal = QDBusMessage::createSignal(session, "org.freedesktop.portal.Session",
-                                                         "Closed");
+        QDBusMessage signal =
+            QDBusMessage::createSignal(session, "org.freedesktop.portal.Session", "Closed");
         signal.setArguments({QVariantMap()});
         m_bus.send(signal);
     }

@@ -6,11 +6,10 @@
 
 #include <QProcess>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
-
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <gtest/gtest.h>
 
 namespace parlino::host {
 namespace {
@@ -29,10 +28,10 @@ protected:
     void SetUp() override
     {
         // -displayfd picks a free display and writes its number to our end of the pipe.
-        server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                              QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                              QStringLiteral("-screen"), QStringLiteral("0"),
-                                              QStringLiteral("640x480x24")});
+        server.start(QStringLiteral("Xvfb"),
+                     {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                      QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
+                      QStringLiteral("0"), QStringLiteral("640x480x24")});
         ASSERT_TRUE(server.waitForStarted(5000)) << "Xvfb is needed (tools/install-deps.sh)";
         ASSERT_TRUE(test::waitUntil([&] { return server.canReadLine(); }, 10000));
         display = QLatin1Char(':') + QString::fromLatin1(server.readLine()).trimmed();
