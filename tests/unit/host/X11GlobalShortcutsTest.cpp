@@ -3,6 +3,10 @@
 #include "host/platform/linux/X11GlobalShortcuts.h"
 
 #include "TestUtil.h"
+#include "actions/PushToTalk.h"
+#include "i18n/Dictionary.h"
+#include "state/settings/SettingsStore.h"
+#include "state/storage/LocalStorage.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -191,6 +195,41 @@ TEST_F(X11GlobalShortcutsTest, ALostServerReleasesTheHeldShortcut)
     EXPECT_EQ(events, (QStringList{"Alt+Shift+V down", "Alt+Shift+V up"}));
     EXPECT_EQ(lost.at(0).at(0).toString(), "Alt+Shift+V");
     EXPECT_FALSE(QCoro::waitFor(shortcuts.isRegistered("Alt+Shift+V")));
+}
+
+TEST_F(X11GlobalShortcutsTest, KeysThePushToTalkControllerAndReportsARefusal)
+{
+    state::LocalStorage storage{QString()};
+    state::SettingsStore settings{storage};
+    settings.setVoiceActivationMode(QStringLiteral("push-to-talk"));
+    X11GlobalShortcuts shortcuts(display);
+    actions::PushToTalk controller(settings);
+    controller.setShortcuts(&shortcuts);
+    QSignalSpy input(&controller, &actions::PushToTalk::pushToTalkInputChanged);
+    auto release = QCoro::waitFor(controller.start());
+    ASSERT_EQ(settings.pushToTalkRegistrationStatus(), "registered");
+
+    input.clear();
+    chord({XK_Alt_L, XK_Shift_L, XK_v}, true);
+    ASSERT_TRUE(test::waitUntil([&] { return input.count() == 1; }));
+    EXPECT_TRUE(input.at(0).at(0).toBool());
+    chord({XK_Alt_L, XK_Shift_L, XK_v}, false);
+    ASSERT_TRUE(test::waitUntil([&] { return input.count() == 2; }));
+    EXPECT_FALSE(input.at(1).at(0).toBool());
+
+    // Another client holds the next choice: the state says so and nothing stays grabbed.
+    XGrabKey(other, XKeysymToKeycode(other, XK_F7), ControlMask, DefaultRootWindow(other), False,
+             GrabModeAsync, GrabModeAsync);
+    XSync(other, False);
+    settings.setPushToTalkShortcut(QStringLiteral("CommandOrControl+F7"));
+    QCoro::waitFor(controller.reconcile());
+    EXPECT_EQ(settings.pushToTalkRegistrationStatus(), "error");
+    EXPECT_EQ(settings.pushToTalkRegistrationError(),
+              i18n::translate(QStringLiteral("pushToTalk.registerFailed")));
+    EXPECT_TRUE(otherCanGrab(XK_v, Mod1Mask | ShiftMask)) << "the old shortcut was given back";
+
+    QCoro::waitFor(release());
+    EXPECT_EQ(settings.pushToTalkRegistrationStatus(), "idle");
 }
 
 TEST(X11GlobalShortcutsWithoutServer, IsUnsupported)
