@@ -214,6 +214,8 @@ QCoro::Task<> X11GlobalShortcuts::unregisterShortcuts(QStringList shortcuts)
             ungrab(*found);
         m_grabs.erase(found);
     }
+    if (m_display)
+        QTimer::singleShot(0, this, &X11GlobalShortcuts::readEvents);
     co_return;
 }
 
