@@ -14,6 +14,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libicu-dev dbus-daemon minisign
     pulseaudio pulseaudio-utils  # the null sound server of tests/support/with-null-audio.sh
     xvfb libxcb1-dev  # bench_startup watches windows map on a private X server
+    libx11-dev libxtst-dev  # global shortcuts grab keys on X; their tests press keys on Xvfb
     wabt libtgowt-dev protobuf-compiler libprotobuf-dev
     fonts-noto-color-emoji  # colour glyphs for the reaction pills and the emoji picker
     nodejs npm

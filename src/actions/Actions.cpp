@@ -1,6 +1,7 @@
 #include "actions/Actions.h"
 
 #include "state/AppState.h"
+#include "state/settings/SettingsStore.h"
 
 namespace parlino::actions {
 
@@ -16,6 +17,7 @@ Actions::Actions(Scope scope)
     , m_search(scope)
     , m_reactions(scope)
     , m_links(scope.state)
+    , m_pushToTalk(state::SettingsStore::shared())
 {
     m_invites.setApi(&scope.api);
 }

@@ -9,6 +9,7 @@
 #include "actions/LinkActions.h"
 #include "actions/MessageActions.h"
 #include "actions/NotificationActions.h"
+#include "actions/PushToTalk.h"
 #include "actions/ReactionActions.h"
 #include "actions/SearchActions.h"
 #include "actions/ServerActions.h"
@@ -38,6 +39,8 @@ public:
     ReactionActions& reactions() { return m_reactions; }
     TransferActions& transfers() { return m_transfers; }
     LinkActions& links() { return m_links; }
+    // The global push-to-talk shortcut; the context starts it while the user is signed in.
+    PushToTalk& pushToTalk() { return m_pushToTalk; }
     // The voice session (for now the rosters, without rooms).
     VoiceRosters& voice() { return m_voice; }
 
@@ -56,6 +59,7 @@ private:
     SearchActions m_search;
     ReactionActions m_reactions;
     LinkActions m_links;
+    PushToTalk m_pushToTalk;
 };
 
 } // namespace parlino::actions

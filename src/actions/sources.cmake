@@ -7,6 +7,8 @@ target_sources(parlino_core PRIVATE
     ${_dir}/InviteDetailsCache.h ${_dir}/LinkActions.cpp ${_dir}/LinkActions.h
     ${_dir}/MessageActions.cpp ${_dir}/MessageActions.h
     ${_dir}/NotificationActions.cpp ${_dir}/NotificationActions.h
+    ${_dir}/PushToTalk.cpp ${_dir}/PushToTalk.h ${_dir}/PushToTalkShortcut.cpp
+    ${_dir}/PushToTalkShortcut.h
     ${_dir}/ReactionActions.cpp ${_dir}/ReactionActions.h ${_dir}/ReportOutcome.h
     ${_dir}/RestEventReads.cpp ${_dir}/RestEventReads.h ${_dir}/Scope.h
     ${_dir}/SearchActions.cpp ${_dir}/SearchActions.h ${_dir}/ServerActions.cpp

@@ -8,6 +8,7 @@
 
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QPointer>
 
 Q_LOGGING_CATEGORY(lcContext, "parlino.context")
 
@@ -95,12 +96,17 @@ AppContext::AppContext(service::SecretStore& secrets, Desktop desktop, QObject* 
     wireSignOut();
     wireState();
     wireSystemNotifications();
+    wirePushToTalk();
     m_actions.transfers().setSaveDialog(m_desktop.saveDialog);
     m_state.auth.initFromStorage();
+    followSignInForPushToTalk();
 }
 
 AppContext::~AppContext()
 {
+    // The registration is dropped with the controller; the next interface registers again.
+    m_pushToTalkWanted = false;
+    ++m_pushToTalkStarts;
     // Requests still out would keep the coroutines awaiting them suspended for good once the
     // network goes. They end here as network failures while every store they may still write to
     // exists; whatever those coroutines start next fails at once. The client first, so a caller
@@ -179,6 +185,43 @@ void AppContext::wireSystemNotifications()
     m_systemNotifications->setClickHandler([this](const state::NotificationTarget& target) {
         m_actions.notifications().openTarget(target);
     });
+}
+
+void AppContext::wirePushToTalk()
+{
+    m_actions.pushToTalk().setShortcuts(m_desktop.shortcuts);
+    connect(&m_state.auth, &state::AuthStore::isAuthenticatedChanged, this,
+            &AppContext::followSignInForPushToTalk);
+}
+
+void AppContext::followSignInForPushToTalk()
+{
+    const bool signedIn = m_state.auth.isAuthenticated();
+    if (signedIn == m_pushToTalkWanted)
+        return;
+    m_pushToTalkWanted = signedIn;
+    ++m_pushToTalkStarts;
+    if (signedIn) {
+        startPushToTalk();
+        return;
+    }
+    if (auto release = std::exchange(m_releasePushToTalk, {}))
+        release();
+}
+
+QCoro::Task<> AppContext::startPushToTalk()
+{
+    QPointer<AppContext> self(this);
+    const quint64 start = m_pushToTalkStarts;
+    actions::PushToTalk::Release release = co_await m_actions.pushToTalk().start();
+    if (!self)
+        co_return;
+    // Signed out (or in again) while the first registration ran: this start is over.
+    if (start != m_pushToTalkStarts) {
+        co_await release();
+        co_return;
+    }
+    m_releasePushToTalk = std::move(release);
 }
 
 } // namespace parlino::context

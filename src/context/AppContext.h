@@ -25,6 +25,7 @@
 class QQmlEngine;
 
 namespace parlino::host {
+class GlobalShortcuts;
 class Notifier;
 class SaveDialog;
 } // namespace parlino::host
@@ -41,6 +42,8 @@ struct Desktop
     host::Notifier* notifier = nullptr;
     // Where downloads ask for a path; without one no attachment can be saved.
     host::SaveDialog* saveDialog = nullptr;
+    // The global-shortcut facility push-to-talk registers with; without one it is unsupported.
+    host::GlobalShortcuts* shortcuts = nullptr;
     // Whether the user is looking elsewhere (the main window hidden, minimized or inactive).
     std::function<bool()> inBackground;
     // Shows the main window before a clicked notification opens its target.
@@ -78,6 +81,10 @@ private:
     void wireSignOut();
     void wireState();
     void wireSystemNotifications();
+    void wirePushToTalk();
+    // The push-to-talk registration exists exactly while a user is signed in.
+    void followSignInForPushToTalk();
+    QCoro::Task<> startPushToTalk();
 
     Desktop m_desktop;
     QNetworkAccessManager m_network;
@@ -92,6 +99,9 @@ private:
     std::unique_ptr<realtime::NotificationBridge> m_systemNotifications;
     realtime::HubEventRouter m_router;
     views::ViewContext m_views;
+    bool m_pushToTalkWanted = false;
+    quint64 m_pushToTalkStarts = 0;
+    actions::PushToTalk::Release m_releasePushToTalk;
 };
 
 } // namespace parlino::context

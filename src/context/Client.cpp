@@ -27,6 +27,7 @@ host::InterfaceFactory interfaceFactory()
         Desktop desktop;
         desktop.notifier = app.platform().notifier.get();
         desktop.saveDialog = app.platform().saveDialog.get();
+        desktop.shortcuts = app.platform().shortcuts.get();
         desktop.inBackground = [] {
             return realtime::NotificationBridge::windowInBackground(mainWindow());
         };

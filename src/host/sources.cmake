@@ -10,6 +10,11 @@ target_sources(parlino_core PRIVATE
     ${_dir}/MainWindow.cpp ${_dir}/MainWindow.h ${_dir}/PolicyNetwork.cpp ${_dir}/PolicyNetwork.h
     ${_dir}/RendererChoice.h
     ${_dir}/SingleInstance.cpp ${_dir}/SingleInstance.h ${_dir}/WindowHost.cpp ${_dir}/WindowHost.h
+    ${_dir}/platform/GlobalShortcuts.h ${_dir}/platform/ShortcutText.cpp
+    ${_dir}/platform/ShortcutText.h ${_dir}/platform/fake/FakeGlobalShortcuts.cpp
+    ${_dir}/platform/fake/FakeGlobalShortcuts.h ${_dir}/platform/linux/PortalGlobalShortcuts.cpp
+    ${_dir}/platform/linux/PortalGlobalShortcuts.h ${_dir}/platform/linux/X11GlobalShortcuts.cpp
+    ${_dir}/platform/linux/X11GlobalShortcuts.h
     ${_dir}/platform/Notifier.h ${_dir}/platform/Platform.cpp ${_dir}/platform/Platform.h
     ${_dir}/platform/SaveDialog.h ${_dir}/platform/TrayIcon.h ${_dir}/platform/fake/FakeNotifier.cpp
     ${_dir}/platform/fake/FakeNotifier.h ${_dir}/platform/fake/FakeSaveDialog.cpp
@@ -23,3 +28,7 @@ target_sources(parlino_core PRIVATE
     ${_dir}/transfer/TransferCommands.cpp ${_dir}/transfer/TransferCommands.h
     ${_dir}/transfer/TransferTexts.h ${_dir}/transfer/Upload.cpp ${_dir}/transfer/Upload.h
     ${_dir}/transfer/UploadForm.cpp ${_dir}/transfer/UploadForm.h)
+
+# The global shortcuts' key grabs (Xkb is part of libX11).
+find_package(X11 REQUIRED)
+target_link_libraries(parlino_core PUBLIC X11::X11)

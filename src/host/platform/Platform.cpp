@@ -1,14 +1,32 @@
 #include "host/platform/Platform.h"
 
 #include "BuildConfig.h"
+#include "host/platform/fake/FakeGlobalShortcuts.h"
 #include "host/platform/fake/FakeNotifier.h"
 #include "host/platform/fake/FakeSaveDialog.h"
 #include "host/platform/fake/FakeTrayIcon.h"
 #include "host/platform/linux/FileSaveDialog.h"
 #include "host/platform/linux/FreedesktopNotifier.h"
+#include "host/platform/linux/PortalGlobalShortcuts.h"
 #include "host/platform/linux/SystemTrayIcon.h"
+#include "host/platform/linux/X11GlobalShortcuts.h"
+
+#include <QtGlobal>
 
 namespace parlino::host {
+
+namespace {
+
+// In a Wayland session a key grab reaches only XWayland's windows, not the whole desktop: there
+// the portal is the only global way.
+std::unique_ptr<GlobalShortcuts> nativeShortcuts()
+{
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return std::make_unique<PortalGlobalShortcuts>();
+    return std::make_unique<X11GlobalShortcuts>();
+}
+
+} // namespace
 
 // Only the Linux layers exist. A macOS build needs its own notifier here (user notifications with
 // a permission request and a category carrying the open action); it cannot be built or tested on
@@ -21,6 +39,7 @@ std::unique_ptr<Platform> Platform::native()
         std::make_unique<service::KeychainSecretStore>(QString::fromLatin1(build::kAppId));
     platform->notifier = std::make_unique<FreedesktopNotifier>();
     platform->saveDialog = std::make_unique<FileSaveDialog>();
+    platform->shortcuts = nativeShortcuts();
     return platform;
 }
 
@@ -31,6 +50,7 @@ std::unique_ptr<Platform> Platform::fake()
     platform->secrets = std::make_unique<service::MemorySecretStore>();
     platform->notifier = std::make_unique<FakeNotifier>();
     platform->saveDialog = std::make_unique<FakeSaveDialog>();
+    platform->shortcuts = std::make_unique<FakeGlobalShortcuts>();
     return platform;
 }
 

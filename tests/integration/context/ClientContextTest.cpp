@@ -6,15 +6,19 @@
 #include "host/HostApp.h"
 #include "host/MainWindow.h"
 #include "host/SingleInstance.h"
+#include "host/platform/fake/FakeGlobalShortcuts.h"
 #include "host/platform/fake/FakeNotifier.h"
 #include "service/Endpoints.h"
 #include "state/settings/PresenceStore.h"
+#include "state/settings/SettingsStore.h"
 #include "state/storage/LocalStorage.h"
 #include "state/storage/SessionStorage.h"
 #include "state/storage/StorageKeys.h"
 
 #include <LocalServiceProcess.h>
 #include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <TestUtil.h>
 #include <gtest/gtest.h>
@@ -49,6 +53,11 @@ protected:
     host::FakeNotifier& notifier() const
     {
         return static_cast<host::FakeNotifier&>(*m_host->platform().notifier);
+    }
+
+    host::FakeGlobalShortcuts& shortcuts() const
+    {
+        return static_cast<host::FakeGlobalShortcuts&>(*m_host->platform().shortcuts);
     }
 
     // Signs the demo user in through the interface's own action and loads the workspace.
@@ -147,6 +156,40 @@ TEST_F(ClientContextTest, ASecondLaunchShowsTheSignedInWindowAgain)
     // The same interface, still signed in and connected.
     EXPECT_TRUE(app()->authenticated());
     EXPECT_EQ(app()->state().realtime.status(), QStringLiteral("connected"));
+}
+
+TEST_F(ClientContextTest, PushToTalkIsRegisteredExactlyWhileSignedIn)
+{
+    auto& settings = state::SettingsStore::shared();
+    settings.setVoiceActivationMode(QStringLiteral("push-to-talk"));
+    settings.setPushToTalkShortcut(QStringLiteral("Alt+Shift+V"));
+    EXPECT_TRUE(shortcuts().registered().isEmpty()) << "nothing before sign-in";
+
+    signInAndLoad();
+    ASSERT_TRUE(waitUntil([&] { return settings.pushToTalkRegistrationStatus() == "registered"; }));
+    EXPECT_EQ(shortcuts().registered(), QStringList{"Alt+Shift+V"});
+    QSignalSpy input(&app()->actions().pushToTalk(), &actions::PushToTalk::pushToTalkInputChanged);
+    ASSERT_TRUE(shortcuts().press("Alt+Shift+V"));
+    ASSERT_EQ(input.count(), 1);
+    EXPECT_TRUE(input.at(0).at(0).toBool());
+
+    // A rebuilt interface gives the shortcut back and registers it again for itself.
+    QPointer<context::AppContext> before = app();
+    m_host->requestRestart();
+    ASSERT_TRUE(waitUntil([&] { return !before && app() && app()->authenticated(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return settings.pushToTalkRegistrationStatus() == "registered"; }));
+    EXPECT_EQ(shortcuts().registered(), QStringList{"Alt+Shift+V"});
+    EXPECT_EQ(shortcuts().calls().mid(1),
+              (QStringList{"unregister Alt+Shift+V", "register Alt+Shift+V"}));
+
+    QSignalSpy released(&app()->actions().pushToTalk(),
+                        &actions::PushToTalk::pushToTalkInputChanged);
+    QCoro::waitFor(app()->state().auth.logout());
+    ASSERT_TRUE(waitUntil([&] { return settings.pushToTalkRegistrationStatus() == "idle"; }));
+    EXPECT_TRUE(shortcuts().registered().isEmpty());
+    ASSERT_FALSE(released.isEmpty());
+    EXPECT_FALSE(released.constLast().at(0).toBool());
+    settings.setVoiceActivationMode(QStringLiteral("open-mic"));
 }
 
 } // namespace
