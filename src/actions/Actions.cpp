@@ -17,6 +17,8 @@ Actions::Actions(Scope scope)
     , m_search(scope)
     , m_reactions(scope)
     , m_links(scope.state)
+    , m_presence(scope)
+    , m_tray(scope, m_presence)
     , m_pushToTalk(state::SettingsStore::shared())
 {
     m_invites.setApi(&scope.api);

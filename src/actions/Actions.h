@@ -9,12 +9,14 @@
 #include "actions/LinkActions.h"
 #include "actions/MessageActions.h"
 #include "actions/NotificationActions.h"
+#include "actions/PresenceActions.h"
 #include "actions/PushToTalk.h"
 #include "actions/ReactionActions.h"
 #include "actions/SearchActions.h"
 #include "actions/ServerActions.h"
 #include "actions/SocialActions.h"
 #include "actions/TransferActions.h"
+#include "actions/TrayActions.h"
 #include "actions/VoiceRosters.h"
 #include "actions/WorkspaceActions.h"
 
@@ -39,6 +41,9 @@ public:
     ReactionActions& reactions() { return m_reactions; }
     TransferActions& transfers() { return m_transfers; }
     LinkActions& links() { return m_links; }
+    PresenceActions& presence() { return m_presence; }
+    // The desktop host's tray; the context attaches it to the host.
+    TrayActions& tray() { return m_tray; }
     // The global push-to-talk shortcut; the context starts it while the user is signed in.
     PushToTalk& pushToTalk() { return m_pushToTalk; }
     // The voice session (for now the rosters, without rooms).
@@ -59,6 +64,8 @@ private:
     SearchActions m_search;
     ReactionActions m_reactions;
     LinkActions m_links;
+    PresenceActions m_presence;
+    TrayActions m_tray;
     PushToTalk m_pushToTalk;
 };
 

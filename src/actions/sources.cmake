@@ -7,6 +7,7 @@ target_sources(parlino_core PRIVATE
     ${_dir}/InviteDetailsCache.h ${_dir}/LinkActions.cpp ${_dir}/LinkActions.h
     ${_dir}/MessageActions.cpp ${_dir}/MessageActions.h
     ${_dir}/NotificationActions.cpp ${_dir}/NotificationActions.h
+    ${_dir}/PresenceActions.cpp ${_dir}/PresenceActions.h
     ${_dir}/PushToTalk.cpp ${_dir}/PushToTalk.h ${_dir}/PushToTalkShortcut.cpp
     ${_dir}/PushToTalkShortcut.h
     ${_dir}/ReactionActions.cpp ${_dir}/ReactionActions.h ${_dir}/ReportOutcome.h
@@ -14,5 +15,6 @@ target_sources(parlino_core PRIVATE
     ${_dir}/SearchActions.cpp ${_dir}/SearchActions.h ${_dir}/ServerActions.cpp
     ${_dir}/ServerActions.h ${_dir}/ServerSnapshot.cpp ${_dir}/ServerSnapshot.h
     ${_dir}/SocialActions.cpp ${_dir}/SocialActions.h
-    ${_dir}/TransferActions.cpp ${_dir}/TransferActions.h ${_dir}/VoiceRosters.cpp
+    ${_dir}/TransferActions.cpp ${_dir}/TransferActions.h
+    ${_dir}/TrayActions.cpp ${_dir}/TrayActions.h ${_dir}/VoiceRosters.cpp
     ${_dir}/VoiceRosters.h ${_dir}/WorkspaceActions.cpp ${_dir}/WorkspaceActions.h)

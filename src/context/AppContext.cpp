@@ -100,6 +100,7 @@ AppContext::AppContext(service::SecretStore& secrets, Desktop desktop, QObject* 
     m_actions.transfers().setSaveDialog(m_desktop.saveDialog);
     m_state.auth.initFromStorage();
     followSignInForPushToTalk();
+    m_actions.tray().attach(m_desktop.tray);
 }
 
 AppContext::~AppContext()

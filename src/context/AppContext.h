@@ -50,6 +50,8 @@ struct Desktop
     std::function<void()> bringForward;
     // Asks the host to rebuild the interface.
     std::function<void()> restartInterface;
+    // The host's tray menu; without it (outside the desktop host) there is no tray to follow.
+    actions::TrayLink tray;
 };
 
 class AppContext : public QObject

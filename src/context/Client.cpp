@@ -5,6 +5,7 @@
 #include "realtime/notifications/NotificationBridge.h"
 #include "state/settings/SettingsStore.h"
 
+#include <QJsonObject>
 #include <QPointer>
 #include <QWindow>
 
@@ -15,6 +16,39 @@ namespace {
 QWindow* mainWindow()
 {
     return host::findWindow(QString::fromLatin1(host::kMainWindowLabel));
+}
+
+// The host outlives every interface it builds, and its bridge with it.
+QCoro::Task<std::optional<QString>> syncTrayMenu(host::CommandBridge* bridge, QString command,
+                                                 QJsonObject args)
+{
+    const host::CommandResult result = co_await bridge->invoke(std::move(command), std::move(args));
+    if (result.ok)
+        co_return std::nullopt;
+    co_return result.error;
+}
+
+actions::TrayLink trayLinkOf(host::HostApp& app)
+{
+    actions::TrayLink link;
+    link.syncTrayMenu = [bridge = &app.bridge()](bool isAuthenticated, QString presencePreference) {
+        return syncTrayMenu(
+            bridge, QString::fromLatin1(host::CommandBridge::kSyncTrayMenuState),
+            QJsonObject{{QStringLiteral("isAuthenticated"), isAuthenticated},
+                        {QStringLiteral("presencePreference"), std::move(presencePreference)}});
+    };
+    link.listenTrayActions = [events = QPointer<host::HostEvents>(&app.events())](
+                                 std::function<void(const QJsonObject&)> handler) {
+        if (!events)
+            return std::function<void()>([] {});
+        const int id =
+            events->listen(QString::fromLatin1(host::kTrayActionEvent), std::move(handler));
+        return std::function<void()>([events, id] {
+            if (events)
+                events->unlisten(id);
+        });
+    };
+    return link;
 }
 
 } // namespace
@@ -40,6 +74,7 @@ host::InterfaceFactory interfaceFactory()
             if (host)
                 host->requestRestart();
         };
+        desktop.tray = trayLinkOf(app);
         auto context = std::make_unique<AppContext>(*app.platform().secrets, std::move(desktop));
         context->attach(engine);
         return context;

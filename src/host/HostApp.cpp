@@ -143,6 +143,9 @@ std::optional<QString> HostApp::start(const QStringList& arguments)
         QGuiApplication::windowIcon().isNull() ? applicationIcon() : QGuiApplication::windowIcon();
     m_window->setIcon(m_icon);
     connect(m_window.get(), &MainWindow::closeRequested, this, &HostApp::onWindowCloseRequested);
+    // Before the interface, which pushes its state to the menu as it starts.
+    if (auto error = setupTray())
+        return error;
     if (!buildInterface())
         return QStringLiteral("the root view could not be loaded");
     m_window->show();
@@ -150,16 +153,28 @@ std::optional<QString> HostApp::start(const QStringList& arguments)
     return startupStep(arguments);
 }
 
-std::optional<QString> HostApp::startupStep(const QStringList& arguments)
+std::optional<QString> HostApp::setupTray()
 {
     // An icon that cannot be built ends start-up; a desktop with no status area to show it is
     // normal, and the client then runs without one (see hasTray()).
     TrayIcon* tray = m_platform->tray.get();
-    if (!tray || !tray->install(m_icon, QString::fromLatin1(build::kProductName)))
+    if (tray)
+        m_trayMenu = setup_tray(*tray, m_icon, QString::fromLatin1(build::kProductName));
+    if (!m_trayMenu)
         return QStringLiteral("the tray could not be built");
+    m_bridge.setSyncBody(QString::fromLatin1(CommandBridge::kSyncTrayMenuState),
+                         [menu = m_trayMenu.get()](const CommandArgs& args) {
+                             return sync_tray_menu_state(
+                                 *menu, args.boolean(QStringLiteral("isAuthenticated")),
+                                 args.string(QStringLiteral("presencePreference")));
+                         });
     connect(tray, &TrayIcon::clicked, this, &HostApp::onTrayClicked);
-    connect(tray, &TrayIcon::quitRequested, this, &HostApp::quit);
+    connect(tray, &TrayIcon::itemChosen, this, &HostApp::onTrayItemChosen);
+    return std::nullopt;
+}
 
+std::optional<QString> HostApp::startupStep(const QStringList& arguments)
+{
     if (hasHiddenArgument(arguments)) {
         // Hidden without a tray, the window could never come back.
         if (!hasTray())
@@ -207,6 +222,31 @@ void HostApp::onTrayClicked()
         window->hide();
     else
         show_main_window();
+}
+
+void HostApp::onTrayItemChosen(const QString& id)
+{
+    if (id == QLatin1String(kTrayShow)) {
+        show_main_window();
+    } else if (id == QLatin1String(kTrayQuit)) {
+        // Whatever runs (a voice room too) ends with the process; the interface is not asked.
+        quit();
+    } else if (id == QLatin1String(kTrayLogout)) {
+        // The item is enabled only while a user is signed in; the interface decides the rest.
+        m_events.emitEvent(QString::fromLatin1(kTrayActionEvent),
+                           HostEvents::trayAction(QStringLiteral("logout"), std::nullopt));
+    } else if (const QString presence = presenceOfTrayItem(id); !presence.isEmpty()) {
+        handle_presence_menu_action(presence);
+    }
+}
+
+void HostApp::handle_presence_menu_action(const QString& presence)
+{
+    // The interface's next sync confirms the mark or puts it right.
+    if (m_trayMenu)
+        m_trayMenu->set_presence(presence);
+    m_events.emitEvent(QString::fromLatin1(kTrayActionEvent),
+                       HostEvents::trayAction(QStringLiteral("setPresence"), presence));
 }
 
 int run(int argc, char** argv, InterfaceFactory buildInterface, const PlatformFactory& makePlatform)

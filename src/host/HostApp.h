@@ -3,6 +3,7 @@
 #include "host/CommandBridge.h"
 #include "host/HostEvents.h"
 #include "host/platform/Platform.h"
+#include "host/tray/TrayMenu.h"
 
 #include <QIcon>
 #include <QObject>
@@ -52,15 +53,21 @@ public:
     CommandBridge& bridge() { return m_bridge; }
     HostEvents& events() { return m_events; }
     Platform& platform() { return *m_platform; }
+    // Registered while the tray is built; none before start.
+    const TrayMenuState* trayMenu() const { return m_trayMenu.get(); }
+    // A presence chosen in the tray: the mark moves at once, the interface applies it.
+    void handle_presence_menu_action(const QString& presence);
 
 signals:
     // The arguments of a later start, kept for the links it may carry.
     void launchArgumentsReceived(const QStringList& arguments);
 
 private:
+    std::optional<QString> setupTray();
     std::optional<QString> startupStep(const QStringList& arguments);
     bool buildInterface();
     void onTrayClicked();
+    void onTrayItemChosen(const QString& id);
     void onWindowCloseRequested();
     void onLaunchArguments(const QStringList& arguments);
 
@@ -68,6 +75,7 @@ private:
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<CursorRest> m_cursorRest;
     QIcon m_icon;
+    std::unique_ptr<TrayMenuState> m_trayMenu;
     InterfaceFactory m_buildInterface;
     std::unique_ptr<QObject> m_interface;
     std::unique_ptr<QQmlEngine> m_engine;

@@ -27,7 +27,8 @@ target_sources(parlino_core PRIVATE
     ${_dir}/transfer/TransferClient.cpp ${_dir}/transfer/TransferClient.h
     ${_dir}/transfer/TransferCommands.cpp ${_dir}/transfer/TransferCommands.h
     ${_dir}/transfer/TransferTexts.h ${_dir}/transfer/Upload.cpp ${_dir}/transfer/Upload.h
-    ${_dir}/transfer/UploadForm.cpp ${_dir}/transfer/UploadForm.h)
+    ${_dir}/transfer/UploadForm.cpp ${_dir}/transfer/UploadForm.h
+    ${_dir}/tray/TrayMenu.cpp ${_dir}/tray/TrayMenu.h)
 
 # The global shortcuts' key grabs (Xkb is part of libX11).
 find_package(X11 REQUIRED)

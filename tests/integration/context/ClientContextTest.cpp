@@ -8,6 +8,7 @@
 #include "host/SingleInstance.h"
 #include "host/platform/fake/FakeGlobalShortcuts.h"
 #include "host/platform/fake/FakeNotifier.h"
+#include "host/platform/fake/FakeTrayIcon.h"
 #include "service/Endpoints.h"
 #include "state/settings/PresenceStore.h"
 #include "state/settings/SettingsStore.h"
@@ -193,3 +194,84 @@ TEST_F(ClientContextTest, PushToTalkIsRegisteredExactlyWhileSignedIn)
 }
 
 } // namespace
+
+namespace {
+
+// The presence items of the tray that carry the check mark.
+QStringList markedPresence(const host::FakeTrayIcon& tray)
+{
+    QStringList out;
+    for (const char* id :
+         {"presence_online", "presence_idle", "presence_dnd", "presence_offline"}) {
+        if (tray.entry(QString::fromLatin1(id))->checked)
+            out << QString::fromLatin1(id);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(ClientContextTest, TheTrayFollowsTheSessionSetsThePresenceAndSignsOut)
+{
+    auto& tray = static_cast<host::FakeTrayIcon&>(*m_host->platform().tray);
+    EXPECT_FALSE(tray.entry("status")->enabled);
+    EXPECT_FALSE(tray.canChoose("logout"));
+
+    signInAndLoad();
+    EXPECT_TRUE(tray.canChoose("presence_dnd"));
+    EXPECT_TRUE(tray.canChoose("logout"));
+    EXPECT_EQ(markedPresence(tray), QStringList{"presence_online"});
+
+    // "Meşgul" from the tray: the interface keeps the choice and the service publishes it.
+    ASSERT_TRUE(tray.choose("presence_dnd"));
+    EXPECT_EQ(markedPresence(tray), QStringList{"presence_dnd"});
+    EXPECT_EQ(state::PresenceStore::shared().preference(), QStringLiteral("dnd"));
+    EXPECT_EQ(app()->state().auth.user()->status, QStringLiteral("dnd"));
+    const QString userId = app()->state().auth.user()->id;
+    const QString serverId = *app()->state().servers.activeServerId();
+    const auto members = app()->state().servers.members(serverId);
+    const auto self = std::find_if(members.begin(), members.end(),
+                                   [&](const service::Member& m) { return m.userId == userId; });
+    ASSERT_NE(self, members.end());
+    EXPECT_EQ(self->status, QStringLiteral("dnd"));
+    const QString bearer = app()->session().accessToken().value_or(QString());
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const auto me = m_service.service("GET", "/users/me", QJsonValue::Undefined, bearer);
+            return me.json.toObject().value("status").toString() == QStringLiteral("dnd");
+        },
+        10000));
+
+    // Sign-out from the tray: the session ends and the menu falls back with it.
+    ASSERT_TRUE(tray.choose("logout"));
+    ASSERT_TRUE(waitUntil([&] { return !app()->authenticated(); }, 10000));
+    EXPECT_FALSE(tray.entry("status")->enabled);
+    EXPECT_FALSE(tray.canChoose("presence_idle"));
+    EXPECT_FALSE(tray.canChoose("logout"));
+    EXPECT_TRUE(tray.canChoose("show"));
+    EXPECT_TRUE(tray.canChoose("quit"));
+    // The next user starts online.
+    EXPECT_EQ(markedPresence(tray), QStringList{"presence_online"});
+}
+
+TEST_F(ClientContextTest, TrayPresenceWhileTheLiveConnectionIsDownPublishesOffline)
+{
+    signInAndLoad();
+    auto& tray = static_cast<host::FakeTrayIcon&>(*m_host->platform().tray);
+    QCoro::waitFor(app()->hub().stopSignalR());
+    ASSERT_EQ(app()->state().realtime.status(), QStringLiteral("disconnected"));
+
+    ASSERT_TRUE(tray.choose("presence_idle"));
+    // The choice is kept for the next connection; what is shown and published is offline.
+    EXPECT_EQ(state::PresenceStore::shared().preference(), QStringLiteral("idle"));
+    EXPECT_EQ(markedPresence(tray), QStringList{"presence_idle"});
+    EXPECT_EQ(app()->state().auth.user()->status, QStringLiteral("offline"));
+    const QString bearer = app()->session().accessToken().value_or(QString());
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const auto me = m_service.service("GET", "/users/me", QJsonValue::Undefined, bearer);
+            return me.json.toObject().value("status").toString() == QStringLiteral("offline");
+        },
+        10000));
+    state::PresenceStore::shared().reset();
+}

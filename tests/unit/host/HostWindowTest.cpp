@@ -158,7 +158,7 @@ TEST_F(HostWindowTest, FailingTrayEndsStartUp)
 TEST_F(HostWindowTest, TrayQuitItemEndsTheApplication)
 {
     start({"parlino", "--hidden"});
-    EXPECT_EQ(execAfter([&] { tray().chooseQuit(); }), 0);
+    EXPECT_EQ(execAfter([&] { EXPECT_TRUE(tray().choose("quit")); }), 0);
 }
 
 TEST_F(HostWindowTest, WithoutAStatusAreaTheWindowStaysReachableAndClosingQuits)
