@@ -29,7 +29,8 @@ QCoro::Task<> PresenceActions::applyPresence(QString presence)
     m_scope.state.servers.updateMemberStatus(userId, status);
 
     QPointer<PresenceActions> self(this);
-    const auto updated = co_await service::userApi::updateMe(m_scope.api, {.status = status});
+    const service::userApi::ProfileUpdate update{.status = status};
+    const auto updated = co_await service::userApi::updateMe(m_scope.api, update);
     if (!self || updated.ok())
         co_return;
     // The local values stay: the next connection publishes the choice again.

@@ -50,10 +50,10 @@ QCoro::Task<> TrayActions::handleTrayAction(QJsonObject payload)
         co_await m_scope.state.auth.logout();
         co_return;
     }
-    const QJsonValue presence = payload.value(QStringLiteral("presence"));
-    if (kind == QLatin1String("setPresence") && presence.isString() &&
-        state::isPresence(presence.toString()))
-        co_await m_presence.applyPresence(presence.toString());
+    // Named, not a temporary inside the co_await: GCC destroys those twice.
+    const QString presence = payload.value(QStringLiteral("presence")).toString();
+    if (kind == QLatin1String("setPresence") && state::isPresence(presence))
+        co_await m_presence.applyPresence(presence);
 }
 
 QCoro::Task<> TrayActions::syncTrayMenu()
@@ -61,8 +61,9 @@ QCoro::Task<> TrayActions::syncTrayMenu()
     if (!m_link.syncTrayMenu)
         co_return;
     QPointer<TrayActions> self(this);
-    const auto failure = co_await m_link.syncTrayMenu(m_scope.state.auth.isAuthenticated(),
-                                                      state::PresenceStore::shared().preference());
+    const bool signedIn = m_scope.state.auth.isAuthenticated();
+    const QString preference = state::PresenceStore::shared().preference();
+    const auto failure = co_await m_link.syncTrayMenu(signedIn, preference);
     if (self && failure)
         qCWarning(lcTrayActions).noquote() << "[app] tray menu sync failed:" << *failure;
 }

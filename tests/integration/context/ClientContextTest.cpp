@@ -78,6 +78,13 @@ protected:
             waitUntil([&] { return app()->state().servers.activeChannelId().has_value(); }, 10000));
     }
 
+    // The user's status as the service keeps it.
+    QString serviceStatus(const QString& userId)
+    {
+        const QJsonObject state = m_service.control("GET", "/control/state").json.toObject();
+        return state.value("users").toObject().value(userId).toObject().value("status").toString();
+    }
+
     LocalServiceProcess m_service;
     std::unique_ptr<host::HostApp> m_host;
 };
@@ -234,13 +241,7 @@ TEST_F(ClientContextTest, TheTrayFollowsTheSessionSetsThePresenceAndSignsOut)
                                    [&](const service::Member& m) { return m.userId == userId; });
     ASSERT_NE(self, members.end());
     EXPECT_EQ(self->status, QStringLiteral("dnd"));
-    const QString bearer = app()->session().accessToken().value_or(QString());
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            const auto me = m_service.service("GET", "/users/me", QJsonValue::Undefined, bearer);
-            return me.json.toObject().value("status").toString() == QStringLiteral("dnd");
-        },
-        10000));
+    EXPECT_TRUE(waitUntil([&] { return serviceStatus(userId) == QStringLiteral("dnd"); }, 10000));
 
     // Sign-out from the tray: the session ends and the menu falls back with it.
     ASSERT_TRUE(tray.choose("logout"));
@@ -266,12 +267,8 @@ TEST_F(ClientContextTest, TrayPresenceWhileTheLiveConnectionIsDownPublishesOffli
     EXPECT_EQ(state::PresenceStore::shared().preference(), QStringLiteral("idle"));
     EXPECT_EQ(markedPresence(tray), QStringList{"presence_idle"});
     EXPECT_EQ(app()->state().auth.user()->status, QStringLiteral("offline"));
-    const QString bearer = app()->session().accessToken().value_or(QString());
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            const auto me = m_service.service("GET", "/users/me", QJsonValue::Undefined, bearer);
-            return me.json.toObject().value("status").toString() == QStringLiteral("offline");
-        },
-        10000));
+    const QString userId = app()->state().auth.user()->id;
+    EXPECT_TRUE(
+        waitUntil([&] { return serviceStatus(userId) == QStringLiteral("offline"); }, 10000));
     state::PresenceStore::shared().reset();
 }

@@ -121,15 +121,15 @@ TEST(TrayMenu, PresenceMarksExactlyOneAndUnknownTextsMarkOnline)
         parlino::test::WarningCollector warnings;
         EXPECT_TRUE(state->set_presence(QString::fromLatin1(c.presence)));
         EXPECT_EQ(marked(tray), QStringList{QString::fromLatin1(c.marked)});
-        if (c.warns)
-            EXPECT_EQ(warnings.warnings(),
-                      QStringList{QStringLiteral("unknown presence preference received: \"%1\"")
-                                      .arg(QString::fromLatin1(c.presence))});
-        else
-            EXPECT_TRUE(warnings.warnings().isEmpty());
+        const QStringList expected =
+            c.warns ? QStringList{QStringLiteral("unknown presence preference received: \"%1\"")
+                                      .arg(QString::fromLatin1(c.presence))}
+                    : QStringList{};
+        EXPECT_EQ(warnings.warnings(), expected);
     }
 
     // The marks are set in menu order and stop at the first that fails.
+    ASSERT_TRUE(state->set_presence("dnd"));
     tray.failingUpdates = {"presence_dnd"};
     EXPECT_FALSE(state->set_presence("offline"));
     EXPECT_EQ(marked(tray), QStringList{"presence_dnd"}); // left as it was: online, idle cleared
@@ -185,8 +185,9 @@ TEST(TrayMenu, QtTrayIconBuildsTheMenuAndReportsChosenItems)
     EXPECT_EQ(actions[4]->text(), QStringLiteral("Uygulamayı kapat"));
     for (QAction* action : actions) {
         EXPECT_TRUE(action->shortcut().isEmpty());
-        if (!action->isSeparator())
+        if (!action->isSeparator()) {
             EXPECT_FALSE(action->text().contains('&')) << action->text().toStdString();
+        }
     }
 
     QMenu* status = actions[1]->menu();
