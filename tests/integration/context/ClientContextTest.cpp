@@ -9,6 +9,7 @@
 #include "host/platform/fake/FakeGlobalShortcuts.h"
 #include "host/platform/fake/FakeNotifier.h"
 #include "host/platform/fake/FakeTrayIcon.h"
+#include "i18n/Dictionary.h"
 #include "service/Endpoints.h"
 #include "state/settings/PresenceStore.h"
 #include "state/settings/SettingsStore.h"
@@ -271,4 +272,29 @@ TEST_F(ClientContextTest, TrayPresenceWhileTheLiveConnectionIsDownPublishesOffli
     EXPECT_TRUE(
         waitUntil([&] { return serviceStatus(userId) == QStringLiteral("offline"); }, 10000));
     state::PresenceStore::shared().reset();
+}
+
+TEST_F(ClientContextTest, ATrayPresenceTheServiceRefusesKeepsTheChoiceAndSaysSo)
+{
+    signInAndLoad();
+    auto& tray = static_cast<host::FakeTrayIcon&>(*m_host->platform().tray);
+    ASSERT_LT(
+        m_service
+            .control("POST", "/control/inject",
+                     QJsonObject{{"path", "/api/users/me"}, {"method", "PATCH"}, {"status", 500}})
+            .status,
+        300);
+    const QString userId = app()->state().auth.user()->id;
+
+    ASSERT_TRUE(tray.choose("presence_idle"));
+    const auto& toasts = app()->state().toasts.toasts();
+    ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }, 10000));
+    EXPECT_EQ(toasts.last().type, state::ToastKind::Error);
+    EXPECT_EQ(toasts.last().message, i18n::translate("presence.error.updateFailed"));
+    EXPECT_NE(toasts.last().message, QStringLiteral("presence.error.updateFailed"));
+    // What the user chose stays on this device; the service was not changed.
+    EXPECT_EQ(state::PresenceStore::shared().preference(), QStringLiteral("idle"));
+    EXPECT_EQ(app()->state().auth.user()->status, QStringLiteral("idle"));
+    EXPECT_EQ(markedPresence(tray), QStringList{"presence_idle"});
+    EXPECT_NE(serviceStatus(userId), QStringLiteral("idle"));
 }
