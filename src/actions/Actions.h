@@ -14,7 +14,7 @@
 #include "actions/ServerActions.h"
 #include "actions/SocialActions.h"
 #include "actions/TransferActions.h"
-#include "actions/VoiceRosters.h"
+#include "actions/VoiceService.h"
 #include "actions/WorkspaceActions.h"
 
 namespace parlino::actions {
@@ -39,10 +39,10 @@ public:
     TransferActions& transfers() { return m_transfers; }
     LinkActions& links() { return m_links; }
     // The voice session (for now the rosters, without rooms).
-    VoiceRosters& voice() { return m_voice; }
+    VoiceService& voice() { return m_voice; }
 
 private:
-    VoiceRosters& m_voice;
+    VoiceService& m_voice;
     AuthActions m_auth;
     ServerActions m_servers;
     WorkspaceActions m_workspace;

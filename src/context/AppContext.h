@@ -7,7 +7,7 @@
 
 #include "actions/Actions.h"
 #include "actions/RestEventReads.h"
-#include "actions/VoiceRosters.h"
+#include "actions/VoiceService.h"
 #include "realtime/HubClient.h"
 #include "realtime/events/EventTimers.h"
 #include "realtime/events/HubEventRouter.h"
@@ -47,6 +47,10 @@ struct Desktop
     std::function<void()> bringForward;
     // Asks the host to rebuild the interface.
     std::function<void()> restartInterface;
+    // The process's sound: the sound card unless told otherwise (tests run on a tone).
+    voice::AudioSetup voiceAudio;
+    // Where the media stack comes from; without one, the module beside the program.
+    std::function<voice::MediaStack*(QString* error)> loadMediaStack;
 };
 
 class AppContext : public QObject
@@ -69,7 +73,7 @@ public:
     actions::Actions& actions() { return m_actions; }
     realtime::HubClient& hub() { return m_hub; }
     realtime::HubEventRouter& hubEvents() { return m_router; }
-    actions::VoiceRosters& voice() { return m_voice; }
+    actions::VoiceService& voice() { return m_voice; }
     views::ViewContext& views() { return m_views; }
     realtime::NotificationBridge* systemNotifications() { return m_systemNotifications.get(); }
 
@@ -78,6 +82,7 @@ private:
     void wireSignOut();
     void wireState();
     void wireSystemNotifications();
+    void wireVoice();
 
     Desktop m_desktop;
     QNetworkAccessManager m_network;
@@ -85,7 +90,7 @@ private:
     service::ApiClient m_api;
     state::AppState m_state;
     realtime::HubClient m_hub;
-    actions::VoiceRosters m_voice;
+    actions::VoiceService m_voice;
     actions::Actions m_actions;
     actions::RestEventReads m_reads;
     realtime::QtEventTimers m_timers;

@@ -86,7 +86,7 @@ void ConversationViewModel::contextReady()
                 if (roomId == m_conversationId)
                     emit typingChanged();
             });
-    connect(&actions().voice(), &actions::VoiceRosters::conversationsChanged, this,
+    connect(&actions().voice(), &actions::VoiceService::conversationsChanged, this,
             &ConversationViewModel::refreshVoice);
     connect(&app.friends, &state::FriendsStore::friendsChanged, this, onSummaries);
     connect(&app.servers, &state::ServerStore::membersChanged, this,
