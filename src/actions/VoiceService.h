@@ -83,6 +83,7 @@ public:
     // The interface is going away without the user leaving (a restart): the room is dropped,
     // no leave is sent, the resume record stays. Pending work ends.
     void dropForRestart();
+    void clearResumeRecord() { clearResume(); }
     // Sign-out: leave the room, then reset every voice field.
     QCoro::Task<> signOut();
     void resetAll();

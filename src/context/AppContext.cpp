@@ -90,8 +90,13 @@ AppContext::AppContext(service::SecretStore& secrets, Desktop desktop, QObject* 
     , m_api(m_session, m_network)
     , m_state(authStorageOver(m_session))
     , m_hub(m_session, m_state.realtime, hubWiring(m_state.servers))
-    , m_voice(m_api, m_state, state::SettingsStore::shared(), state::LocalStorage::shared(),
-              state::SessionStorage::shared(), voiceSetup(m_desktop))
+    , m_voice(m_api, m_state,
+              m_desktop.voiceSettings ? *m_desktop.voiceSettings : state::SettingsStore::shared(),
+              m_desktop.voiceLocalStorage ? *m_desktop.voiceLocalStorage
+                                          : state::LocalStorage::shared(),
+              m_desktop.voiceSessionStorage ? *m_desktop.voiceSessionStorage
+                                            : state::SessionStorage::shared(),
+              voiceSetup(m_desktop))
     , m_actions(actions::Scope{m_state, m_api, m_hub, m_voice})
     , m_reads(m_api, {&m_state.servers, &m_state.readState, &m_voice})
     , m_systemNotifications(bridgeFor(m_desktop))
@@ -173,9 +178,9 @@ void AppContext::wireSignOut()
          .clearSession = [this] { m_session.clearSession(); },
          // The next user starts online, and no voice room is rejoined for them.
          .resetPresence =
-             [] {
+             [this] {
                  state::PresenceStore::shared().reset();
-                 state::SessionStorage::shared().removeItem(state::storage_keys::kVoiceResume);
+                 m_voice.clearResumeRecord();
              },
          .resetRealtime =
              [this] {

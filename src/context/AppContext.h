@@ -31,6 +31,11 @@ class SaveDialog;
 namespace parlino::realtime {
 class NotificationBridge;
 }
+namespace parlino::state {
+class LocalStorage;
+class SessionStorage;
+class SettingsStore;
+} // namespace parlino::state
 
 namespace parlino::context {
 
@@ -51,6 +56,11 @@ struct Desktop
     voice::AudioSetup voiceAudio;
     // Where the media stack comes from; without one, the module beside the program.
     std::function<voice::MediaStack*(QString* error)> loadMediaStack;
+    // The voice session's own settings and storage (two clients in one test process); without
+    // them the process's.
+    state::SettingsStore* voiceSettings = nullptr;
+    state::LocalStorage* voiceLocalStorage = nullptr;
+    state::SessionStorage* voiceSessionStorage = nullptr;
 };
 
 class AppContext : public QObject
