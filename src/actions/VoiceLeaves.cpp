@@ -16,12 +16,14 @@ namespace {
 
 using session::PendingLeave;
 
+// Not a coroutine itself: GCC 12 mishandles co_await in branches.
 QCoro::Task<service::Result<service::Done>> postLeave(service::ApiClient& api,
-                                                      state::VoiceScope scope, QString roomId)
+                                                      state::VoiceScope scope,
+                                                      const QString& roomId)
 {
-    if (scope == state::VoiceScope::Channel)
-        co_return co_await service::voiceApi::leaveChannel(api, roomId);
-    co_return co_await service::conversationApi::leaveVoice(api, roomId);
+    return scope == state::VoiceScope::Channel
+               ? service::voiceApi::leaveChannel(api, roomId)
+               : service::conversationApi::leaveVoice(api, roomId);
 }
 
 // Answered for good: success, or a refusal that retrying cannot change. A 401 (the session is
@@ -38,13 +40,13 @@ bool settledAnswer(const service::Result<service::Done>& answer)
 
 } // namespace
 
-QCoro::Task<> VoiceService::sendLeave(Target target, QString userId)
+QCoro::Task<> VoiceService::sendLeave(state::VoiceScope scope, QString roomId, QString userId)
 {
     QPointer<VoiceService> self = this;
-    const auto answer = co_await postLeave(m_api, target.scope, target.roomId);
+    const auto answer = co_await postLeave(m_api, scope, roomId);
     if (!self || settledAnswer(answer))
         co_return;
-    queueLeave(target, userId);
+    queueLeave(Target{scope, roomId}, userId);
 }
 
 void VoiceService::queueLeave(const Target& target, const QString& userId)

@@ -116,9 +116,15 @@ VoiceService::~VoiceService()
     m_closing = true;
     if (m_flight)
         m_flight->cancelled = true;
-    emit settled();
+    notifySettled();
     releaseMicrophone();
     m_room.reset();
+}
+
+void VoiceService::notifySettled()
+{
+    for (std::coroutine_handle<> waiter : std::exchange(m_settleWaiters, {}))
+        waiter.resume();
 }
 
 state::VoiceStore& VoiceService::store()
@@ -176,31 +182,32 @@ bool VoiceService::isOwnServerMuted() const
 
 QCoro::Task<bool> VoiceService::joinChannel(QString channelId)
 {
-    co_return co_await join(Target{VoiceScope::Channel, channelId});
+    co_return co_await join(VoiceScope::Channel, channelId);
 }
 
 QCoro::Task<bool> VoiceService::joinConversationVoice(QString conversationId)
 {
-    co_return co_await join(Target{VoiceScope::Conversation, conversationId});
+    co_return co_await join(VoiceScope::Conversation, conversationId);
 }
 
 QCoro::Task<service::Result<service::Done>> VoiceService::joinVoiceChannel(QString channelId)
 {
-    const bool joined = co_await join(Target{VoiceScope::Channel, channelId});
+    const bool joined = co_await join(VoiceScope::Channel, channelId);
     if (!joined)
         co_return service::ApiError::client(QStringLiteral("voice channel not joined"));
     co_return service::Done{};
 }
 
-QCoro::Task<bool> VoiceService::join(Target target)
+QCoro::Task<bool> VoiceService::join(state::VoiceScope scope, QString roomId)
 {
     QPointer<VoiceService> self = this;
+    const Target target{scope, roomId};
     const quint64 request = ++m_joinRequest;
     while (m_flight && !m_flight->done) {
         const std::shared_ptr<Flight> running = m_flight;
         const bool same = running->target == target && !running->cancelled;
         while (!running->done && !m_closing) {
-            co_await qCoro(this, &VoiceService::settled);
+            co_await nextSettle();
             if (!self)
                 co_return false;
         }
@@ -224,7 +231,7 @@ QCoro::Task<bool> VoiceService::join(Target target)
     flight->done = true;
     flight->joined = joined;
     if (self && !m_closing)
-        emit settled();
+        notifySettled();
     co_return joined;
 }
 
@@ -247,13 +254,15 @@ QCoro::Task<bool> VoiceService::runJoin(std::shared_ptr<Flight> flight)
     voice.setConnecting(true);
     voice.setConnectionQuality(QStringLiteral("unknown"));
 
-    auto answer = inChannel ? co_await service::voiceApi::joinChannel(m_api, target.roomId)
-                            : co_await service::conversationApi::joinVoice(m_api, target.roomId);
+    // One co_await per statement: GCC 12 mishandles co_await inside a conditional.
+    auto request = inChannel ? service::voiceApi::joinChannel(m_api, target.roomId)
+                             : service::conversationApi::joinVoice(m_api, target.roomId);
+    auto answer = co_await std::move(request);
     if (!self || m_closing)
         co_return false;
     if (flight->cancelled) {
         // Left (or signed out) while asking: the room is left again and nothing is written.
-        sendLeave(target, flight->userId);
+        sendLeave(target.scope, target.roomId, flight->userId);
         co_return false;
     }
     if (!answer.ok()) {
@@ -352,7 +361,7 @@ QCoro::Task<bool> VoiceService::waitForConnect(std::shared_ptr<Flight> flight)
             co_return false;
         if (m_room->state() == voice::RoomState::Connected)
             co_return true;
-        co_await qCoro(this, &VoiceService::settled);
+        co_await nextSettle();
         if (!self)
             co_return false;
     }
@@ -367,7 +376,7 @@ void VoiceService::failJoin(const Flight& flight, const QString& why, bool toast
     releaseRoom();
     resetMicrophoneIntent();
     // The service may have counted the user in; it is told they are gone.
-    sendLeave(flight.target, flight.userId);
+    sendLeave(flight.target.scope, flight.target.roomId, flight.userId);
     clearResume();
     if (toast) {
         const QString fallback = flight.target.scope == VoiceScope::Channel
@@ -410,9 +419,9 @@ QCoro::Task<> VoiceService::leaveRoom(bool withSound, bool endJoin)
     clearResume();
     m_state.voice.resetConnection();
     // A join waiting for its connection sees the room gone.
-    emit settled();
+    notifySettled();
     if (target)
-        co_await sendLeave(*target, userId);
+        co_await sendLeave(target->scope, target->roomId, userId);
     scheduleFlush();
 }
 
@@ -441,7 +450,7 @@ void VoiceService::dropForRestart()
     m_closing = true;
     if (m_flight)
         m_flight->cancelled = true;
-    emit settled();
+    notifySettled();
     m_localSpeakingOn = false;
     releaseMicrophone();
     releaseRoom();

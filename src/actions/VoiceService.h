@@ -17,9 +17,11 @@
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
+#include <coroutine>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace parlino::service {
 class ApiClient;
@@ -123,8 +125,6 @@ public:
 signals:
     void channelsChanged();
     void conversationsChanged();
-    // A join settled, a room changed state or the service is closing: waiters look again.
-    void settled();
 
 private:
     struct Target
@@ -147,13 +147,25 @@ private:
         voice::VoiceRoom* room = nullptr;
     };
 
-    QCoro::Task<bool> join(Target target);
+    // Plain parameters: GCC 12 destroys an aggregate coroutine parameter twice.
+    QCoro::Task<bool> join(state::VoiceScope scope, QString roomId);
+    // A join settled, a room changed state or the service is closing: waiters look again.
+    // Resumed directly, so no resumption can arrive after the awaiting frame is gone.
+    struct SettleAwaiter
+    {
+        VoiceService* service;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiter) { service->m_settleWaiters.push_back(waiter); }
+        void await_resume() const noexcept {}
+    };
+    SettleAwaiter nextSettle() { return {this}; }
+    void notifySettled();
     QCoro::Task<bool> runJoin(std::shared_ptr<Flight> flight);
     QCoro::Task<bool> waitForConnect(std::shared_ptr<Flight> flight);
     void failJoin(const Flight& flight, const QString& why, bool toast,
                   const service::ApiError* error = nullptr);
     QCoro::Task<> leaveRoom(bool withSound, bool endJoin);
-    QCoro::Task<> sendLeave(Target target, QString userId);
+    QCoro::Task<> sendLeave(state::VoiceScope scope, QString roomId, QString userId);
     void queueLeave(const Target& target, const QString& userId);
     void scheduleFlush();
     QCoro::Task<> runFlush();
@@ -211,6 +223,7 @@ private:
     quint64 m_joinRequest = 0;
     quint64 m_sessionGeneration = 0;
     bool m_closing = false;
+    std::vector<std::coroutine_handle<>> m_settleWaiters;
 
     // Remote people whose audio is attached (volume applied, detector running).
     QSet<QString> m_attached;

@@ -19,19 +19,19 @@ using voice::livekit::TrackSource;
 void VoiceService::wireRoom(voice::VoiceRoom& room)
 {
     using voice::VoiceRoom;
-    connect(&room, &VoiceRoom::stateChanged, this, [this](voice::RoomState) { emit settled(); });
+    connect(&room, &VoiceRoom::stateChanged, this, [this](voice::RoomState) { notifySettled(); });
     connect(&room, &VoiceRoom::connectFailed, this, [this](const QString& error) {
         if (m_flight && !m_flight->done && m_flight->room == m_room.get()) {
             m_flight->connectFailed = true;
             m_flight->connectError = error;
         }
-        emit settled();
+        notifySettled();
     });
     connect(&room, &VoiceRoom::disconnected, this, [this](const QString& reason) {
         if (m_flight && !m_flight->done && m_flight->room == m_room.get()) {
             m_flight->connectFailed = true;
             m_flight->connectError = reason;
-            emit settled();
+            notifySettled();
             return;
         }
         onRoomDisconnected();
@@ -164,7 +164,7 @@ void VoiceService::onRoomDisconnected()
     releaseRoom();
     resetMicrophoneIntent();
     m_state.voice.resetConnection();
-    emit settled();
+    notifySettled();
 }
 
 void VoiceService::playSound(const QString& path)

@@ -73,6 +73,7 @@ public:
     // connected or a microphone is already published.
     virtual bool publishMicrophone(bool enabled) = 0;
     virtual void unpublishMicrophone() = 0;
+    // Published, or asked for and not yet answered.
     virtual bool isMicrophonePublished() const = 0;
     // Disabled sends nothing and shows the track muted to the others.
     virtual void setMicrophoneEnabled(bool enabled) = 0;

@@ -66,6 +66,8 @@ public:
     bool publishMicrophone(media::AudioFrameSource* source, bool enabled = true);
     void unpublishMicrophone();
     bool isMicrophonePublished() const;
+    // Published or being published.
+    bool hasMicrophone() const;
     // A disabled microphone sends silence and is muted for everyone else.
     void setMicrophoneEnabled(bool enabled);
     bool isMicrophoneEnabled() const;

@@ -125,10 +125,10 @@ public:
 
     bool publishMicrophone(bool enabled) override
     {
-        return m_room.publishMicrophone(m_audio.microphone(), enabled);
+        return m_room.publishMicrophone(m_microphone.get(), enabled);
     }
     void unpublishMicrophone() override { m_room.unpublishMicrophone(); }
-    bool isMicrophonePublished() const override { return m_room.isMicrophonePublished(); }
+    bool isMicrophonePublished() const override { return m_room.hasMicrophone(); }
     void setMicrophoneEnabled(bool enabled) override { m_room.setMicrophoneEnabled(enabled); }
     bool isMicrophoneEnabled() const override { return m_room.isMicrophoneEnabled(); }
 
@@ -159,6 +159,8 @@ public:
 
 private:
     ProcessAudio& m_audio;
+    // Outlives the room, which stops using it when it goes.
+    std::unique_ptr<media::AudioFrameSource> m_microphone = m_audio.newMicrophone();
     // The taps point at these: declared before the room, so the room goes first.
     std::map<QString, std::unique_ptr<RemoteDetector>> m_detectors;
     livekit::Room m_room;

@@ -11,6 +11,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <mutex>
 
 namespace parlino::voice {
@@ -113,10 +114,65 @@ QAudioDevice outputDevice(const QString& id)
 
 } // namespace
 
+// Hands the one microphone's frames to every room holding a handle on it.
+class ProcessAudio::Fanout final : public media::AudioFrameSink
+{
+public:
+    class Branch final : public media::AudioFrameSource
+    {
+    public:
+        explicit Branch(std::shared_ptr<Fanout> fanout)
+            : m_fanout(std::move(fanout))
+        {}
+        ~Branch() override { setSink(nullptr); }
+        void setSink(media::AudioFrameSink* sink) override { m_fanout->route(this, sink); }
+
+    private:
+        std::shared_ptr<Fanout> m_fanout;
+    };
+
+    explicit Fanout(media::AudioFrameSource* source)
+        : m_source(source)
+    {}
+    ~Fanout() override { m_source->setSink(nullptr); }
+
+    void onAudioFrame(ConstFrameView frame) override
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& [branch, sink] : m_sinks)
+            sink->onAudioFrame(frame);
+    }
+
+    void route(Branch* branch, media::AudioFrameSink* sink)
+    {
+        bool any = false;
+        {
+            std::lock_guard lock(m_mutex);
+            if (sink)
+                m_sinks[branch] = sink;
+            else
+                m_sinks.erase(branch);
+            any = !m_sinks.empty();
+        }
+        // Outside the lock: the source may wait for a delivery that waits for the lock.
+        if (any != m_running) {
+            m_running = any;
+            m_source->setSink(any ? this : nullptr);
+        }
+    }
+
+private:
+    media::AudioFrameSource* m_source;
+    std::mutex m_mutex;
+    std::map<Branch*, media::AudioFrameSink*> m_sinks;
+    bool m_running = false;
+};
+
 struct ProcessAudio::Parts
 {
     std::unique_ptr<device::QtAudioBackend> backend;
     std::unique_ptr<ToneMicrophone> tone;
+    std::shared_ptr<Fanout> fanout;
 };
 
 ProcessAudio::ProcessAudio() = default;
@@ -137,6 +193,9 @@ void ProcessAudio::build()
         m_parts->backend = std::make_unique<device::QtAudioBackend>();
     if (m_setup.toneMicrophone)
         m_parts->tone = std::make_unique<ToneMicrophone>();
+    m_parts->fanout = std::make_shared<Fanout>(
+        m_parts->tone ? static_cast<media::AudioFrameSource*>(m_parts->tone.get())
+                      : static_cast<media::AudioFrameSource*>(m_parts->backend.get()));
     setInputDevice(m_inputDevice);
     setOutputDevice(m_outputDevice);
     setNoiseSuppression(m_noiseSuppression);
@@ -151,12 +210,10 @@ media::AudioBackend* ProcessAudio::playout()
     return m_setup.nullPlayout ? nullptr : m_parts->backend.get();
 }
 
-media::AudioFrameSource* ProcessAudio::microphone()
+std::unique_ptr<media::AudioFrameSource> ProcessAudio::newMicrophone()
 {
     build();
-    if (m_parts->tone)
-        return m_parts->tone.get();
-    return m_parts->backend.get();
+    return std::make_unique<Fanout::Branch>(m_parts->fanout);
 }
 
 void ProcessAudio::setInputDevice(const QString& id)

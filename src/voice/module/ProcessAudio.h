@@ -25,7 +25,8 @@ public:
     void configure(const AudioSetup& setup);
     // Null plays into nothing.
     media::AudioBackend* playout();
-    media::AudioFrameSource* microphone();
+    // A handle on the one microphone for one room; capture runs while any handle has a sink.
+    std::unique_ptr<media::AudioFrameSource> newMicrophone();
 
     void setInputDevice(const QString& id);
     void setOutputDevice(const QString& id);
@@ -39,6 +40,7 @@ public:
 
 private:
     struct Parts;
+    class Fanout;
     void build();
 
     AudioSetup m_setup;
