@@ -135,8 +135,15 @@ void VoiceService::onTracksChanged(const QString& identity)
         return;
     }
     for (const Participant& remote : m_room->remoteParticipants()) {
-        if (remote.identity == identity)
-            refreshFlags(remote);
+        if (remote.identity != identity)
+            continue;
+        refreshFlags(remote);
+        // A participant first seen through its tracks is attached then.
+        if (!m_attached.contains(identity)) {
+            if (!m_state.voice.participants().find(identity))
+                m_state.voice.addParticipant(memberOf(remote));
+            attachRemote(identity);
+        }
     }
 }
 

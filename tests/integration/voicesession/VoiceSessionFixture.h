@@ -127,6 +127,13 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return client.state().realtime.status() == "connected"; },
                               15000));
     }
+    // The channel's server shown first, as picking a channel in the sidebar does.
+    void openServer(VoiceClient& client)
+    {
+        QCoro::waitFor([](actions::ServerActions& servers, QString id) -> QCoro::Task<> {
+            co_await servers.selectServer(id);
+        }(client.app->actions().servers(), serverId));
+    }
     bool join(VoiceClient& client, const QString& channelId)
     {
         bool joined = false;

@@ -42,6 +42,8 @@ protected:
     }
     void bothInLounge()
     {
+        openServer(demo);
+        openServer(ada);
         ASSERT_TRUE(join(demo, lounge));
         ASSERT_TRUE(join(ada, lounge));
         const QStringList both = QStringList{demo.userId(), ada.userId()};
