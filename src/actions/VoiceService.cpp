@@ -615,6 +615,33 @@ VoiceService::pingConversationVoice(QString conversationId)
     co_return co_await service::conversationApi::pingVoice(m_api, conversationId);
 }
 
+QCoro::Task<bool> VoiceService::callConversation(QString conversationId, bool group)
+{
+    QPointer<VoiceService> self = this;
+    if (!m_room || activeConversationId() != conversationId) {
+        // A join that fails has said so itself.
+        const bool joined = co_await joinConversationVoice(conversationId);
+        if (!self || !joined)
+            co_return false;
+    }
+    const auto rang = co_await pingConversationVoice(conversationId);
+    if (!self || m_closing)
+        co_return false;
+    if (!rang.ok()) {
+        if (!rang.error().signedOut)
+            m_state.toasts.error(service::errorMessage(
+                rang.error(), QStringLiteral("social.callNotificationFailed")));
+        co_return false;
+    }
+    co_await refreshConversationVoiceParticipants(conversationId);
+    if (!self)
+        co_return true;
+    m_state.toasts.success(
+        i18n::translate(group ? QStringLiteral("social.conversationCenter.groupCallSent")
+                              : QStringLiteral("social.conversationCenter.directCallSent")));
+    co_return true;
+}
+
 void VoiceService::syncServerVoiceMuteState(const QString& serverId, bool isMuted)
 {
     if (!m_room || joinedServerId() != serverId)

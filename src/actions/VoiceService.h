@@ -70,6 +70,9 @@ public:
     // Leaves whatever room is active (or being joined), with the leave sound.
     QCoro::Task<> leaveActiveVoiceSession(bool playSound = true);
     QCoro::Task<> leaveConversationVoice() { return leaveActiveVoiceSession(); }
+    // The conversation view's call button: joins unless already in this conversation's call,
+    // rings the others, reads the roster again, and says how it went. True when it rang.
+    QCoro::Task<bool> callConversation(QString conversationId, bool group);
     // Rings the other members; failures pass to the caller.
     QCoro::Task<service::Result<service::Done>> pingConversationVoice(QString conversationId);
 
