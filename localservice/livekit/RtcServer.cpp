@@ -395,9 +395,10 @@ void RtcServer::Private::sendQuality(Participant& p)
     auto* info = response.mutable_connection_quality()->add_updates();
     info->set_participant_sid(p.sid.toStdString());
     info->set_quality(p.quality);
-    info->set_score(p.quality == rtcwire::EXCELLENT ? 5.0F : p.quality == rtcwire::GOOD ? 4.0F
-                                                     : p.quality == rtcwire::POOR   ? 2.0F
-                                                                                    : 0.0F);
+    info->set_score(p.quality == rtcwire::EXCELLENT ? 5.0F
+                    : p.quality == rtcwire::GOOD    ? 4.0F
+                    : p.quality == rtcwire::POOR    ? 2.0F
+                                                    : 0.0F);
     send(p, response);
 }
 

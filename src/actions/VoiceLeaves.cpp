@@ -17,13 +17,11 @@ namespace {
 using session::PendingLeave;
 
 // Not a coroutine itself: GCC 12 mishandles co_await in branches.
-QCoro::Task<service::Result<service::Done>> postLeave(service::ApiClient& api,
-                                                      state::VoiceScope scope,
-                                                      const QString& roomId)
+QCoro::Task<service::Result<service::Done>>
+postLeave(service::ApiClient& api, state::VoiceScope scope, const QString& roomId)
 {
-    return scope == state::VoiceScope::Channel
-               ? service::voiceApi::leaveChannel(api, roomId)
-               : service::conversationApi::leaveVoice(api, roomId);
+    return scope == state::VoiceScope::Channel ? service::voiceApi::leaveChannel(api, roomId)
+                                               : service::conversationApi::leaveVoice(api, roomId);
 }
 
 // Answered for good: success, or a refusal that retrying cannot change. A 401 (the session is
@@ -55,8 +53,8 @@ void VoiceService::queueLeave(const Target& target, const QString& userId)
     if (userId.isEmpty())
         return;
     const auto queue = session::queueLeave(
-        session::readPendingLeaves(m_local.getItem(state::storage_keys::kVoicePendingLeaves)
-                                     .value_or(QString())),
+        session::readPendingLeaves(
+            m_local.getItem(state::storage_keys::kVoicePendingLeaves).value_or(QString())),
         PendingLeave{target.scope, target.roomId, userId});
     m_local.setItem(state::storage_keys::kVoicePendingLeaves, session::writePendingLeaves(queue));
     scheduleFlush();

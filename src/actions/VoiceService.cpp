@@ -21,7 +21,6 @@ using state::VoiceMember;
 using state::VoiceScope;
 using voice::livekit::Participant;
 
-
 namespace {
 
 VoiceMember memberFrom(const service::VoiceParticipant& p)
@@ -474,12 +473,12 @@ void VoiceService::writeResume(const Target& target)
     const QString userId = signedInUserId();
     if (userId.isEmpty())
         return;
-    m_session.setItem(state::storage_keys::kVoiceResume,
-                      session::writeResumeRecord(
-                          {target.scope, target.roomId,
-                           target.scope == VoiceScope::Channel ? serverOfChannel(target.roomId)
-                                                               : std::nullopt,
-                           userId}));
+    m_session.setItem(
+        state::storage_keys::kVoiceResume,
+        session::writeResumeRecord(
+            {target.scope, target.roomId,
+             target.scope == VoiceScope::Channel ? serverOfChannel(target.roomId) : std::nullopt,
+             userId}));
 }
 
 void VoiceService::clearResume()
@@ -590,8 +589,8 @@ void VoiceService::removeParticipant(const QString& userId)
 
 void VoiceService::updateUserProfile(const QString& userId, const state::ProfilePatch& patch)
 {
-    m_state.voice.updateUserProfile(userId,
-                                    {.displayName = patch.displayName, .avatarUrl = patch.avatarUrl});
+    m_state.voice.updateUserProfile(
+        userId, {.displayName = patch.displayName, .avatarUrl = patch.avatarUrl});
 }
 
 QCoro::Task<> VoiceService::refreshConversationVoiceParticipants(QString conversationId)

@@ -158,7 +158,10 @@ private:
     {
         VoiceService* service;
         bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> waiter) { service->m_settleWaiters.push_back(waiter); }
+        void await_suspend(std::coroutine_handle<> waiter)
+        {
+            service->m_settleWaiters.push_back(waiter);
+        }
         void await_resume() const noexcept {}
     };
     SettleAwaiter nextSettle() { return {this}; }

@@ -36,8 +36,7 @@ void VoiceService::wireRoom(voice::VoiceRoom& room)
         }
         onRoomDisconnected();
     });
-    connect(&room, &VoiceRoom::participantConnected, this,
-            &VoiceService::onParticipantConnected);
+    connect(&room, &VoiceRoom::participantConnected, this, &VoiceService::onParticipantConnected);
     connect(&room, &VoiceRoom::participantDisconnected, this,
             &VoiceService::onParticipantDisconnected);
     connect(&room, &VoiceRoom::activeSpeakersChanged, this, &VoiceService::onActiveSpeakers);
@@ -83,8 +82,8 @@ bool VoiceService::microphoneOn(const Participant& participant)
 void VoiceService::refreshFlags(const Participant& participant)
 {
     const bool muted = !microphoneOn(participant);
-    m_state.voice.updateParticipant(participant.identity,
-                                    {.isMuted = muted, .isSpeaking = !muted && participant.speaking});
+    m_state.voice.updateParticipant(
+        participant.identity, {.isMuted = muted, .isSpeaking = !muted && participant.speaking});
 }
 
 void VoiceService::addRemote(const Participant& participant)
@@ -191,7 +190,7 @@ double VoiceService::volumeOf(const QString& userId) const
         m_state.voice.activeScope() == state::VoiceScope::Channel ? joinedServerId() : std::nullopt;
     // A channel whose server is not known plays everyone as they are.
     return session::remoteVolume(serverId, userId, m_settings.localMutedUsersByServer(),
-                               m_settings.memberVolumesByServer());
+                                 m_settings.memberVolumesByServer());
 }
 
 void VoiceService::attachRemote(const QString& identity)

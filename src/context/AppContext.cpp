@@ -1,7 +1,7 @@
 #include "context/AppContext.h"
 
-#include "realtime/notifications/NotificationBridge.h"
 #include "host/AssetStore.h"
+#include "realtime/notifications/NotificationBridge.h"
 #include "service/Endpoints.h"
 #include "state/settings/PresenceStore.h"
 #include "state/settings/SettingsStore.h"

@@ -152,8 +152,8 @@ VoiceStore::VoiceStore(QObject* parent)
 
 VoiceStore::~VoiceStore() = default;
 
-VoiceMemberList& VoiceStore::rosterIn(QHash<QString, VoiceMemberList*>& rosters,
-                                      const QString& id, bool channel)
+VoiceMemberList& VoiceStore::rosterIn(QHash<QString, VoiceMemberList*>& rosters, const QString& id,
+                                      bool channel)
 {
     auto it = rosters.find(id);
     if (it != rosters.end())
@@ -286,8 +286,7 @@ void VoiceStore::removeParticipant(const QString& userId)
     }
 }
 
-void VoiceStore::upsertChannelParticipant(const QString& channelId,
-                                          const VoiceMember& participant)
+void VoiceStore::upsertChannelParticipant(const QString& channelId, const VoiceMember& participant)
 {
     channelRoster(channelId).upsert(participant);
 }
@@ -304,8 +303,7 @@ void VoiceStore::upsertConversationParticipant(const QString& conversationId,
     conversationRoster(conversationId).upsert(participant);
 }
 
-void VoiceStore::removeConversationParticipant(const QString& conversationId,
-                                               const QString& userId)
+void VoiceStore::removeConversationParticipant(const QString& conversationId, const QString& userId)
 {
     if (auto* list = m_conversationRosters.value(conversationId))
         list->remove(userId);

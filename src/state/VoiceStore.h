@@ -43,8 +43,13 @@ class VoiceMemberList : public QAbstractListModel
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
-    enum Role { UserIdRole = Qt::UserRole + 1, DisplayNameRole, AvatarUrlRole, MutedRole,
-                SpeakingRole };
+    enum Role {
+        UserIdRole = Qt::UserRole + 1,
+        DisplayNameRole,
+        AvatarUrlRole,
+        MutedRole,
+        SpeakingRole
+    };
 
     using QAbstractListModel::QAbstractListModel;
 
@@ -77,8 +82,7 @@ class VoiceStore : public QObject
     Q_OBJECT
     Q_PROPERTY(QString activeScope READ activeScopeName NOTIFY activeRoomChanged)
     Q_PROPERTY(QString activeChannelId READ activeChannelIdValue NOTIFY activeRoomChanged)
-    Q_PROPERTY(
-        QString activeConversationId READ activeConversationIdValue NOTIFY activeRoomChanged)
+    Q_PROPERTY(QString activeConversationId READ activeConversationIdValue NOTIFY activeRoomChanged)
     Q_PROPERTY(QObject* participants READ participantsObject CONSTANT)
     Q_PROPERTY(bool isMuted READ isMuted NOTIFY isMutedChanged)
     Q_PROPERTY(bool isDeafened READ isDeafened NOTIFY isDeafenedChanged)

@@ -50,12 +50,12 @@ std::optional<VoiceResumeRecord> readResumeRecord(const QString& text)
 
 QString writeResumeRecord(const VoiceResumeRecord& record)
 {
-    const QJsonObject o{
-        {QStringLiteral("scope"), scopeName(record.scope)},
-        {QStringLiteral("roomId"), record.roomId},
-        {QStringLiteral("serverId"),
-         record.serverId ? QJsonValue(*record.serverId) : QJsonValue(QJsonValue::Null)},
-        {QStringLiteral("userId"), record.userId}};
+    const QJsonObject o{{QStringLiteral("scope"), scopeName(record.scope)},
+                        {QStringLiteral("roomId"), record.roomId},
+                        {QStringLiteral("serverId"), record.serverId
+                                                         ? QJsonValue(*record.serverId)
+                                                         : QJsonValue(QJsonValue::Null)},
+                        {QStringLiteral("userId"), record.userId}};
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 

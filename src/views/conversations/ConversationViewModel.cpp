@@ -90,8 +90,7 @@ void ConversationViewModel::contextReady()
             &ConversationViewModel::refreshVoice);
     connect(this, &ConversationViewModel::conversationChanged, this,
             &ConversationViewModel::callChanged);
-    connect(this, &ConversationViewModel::headerChanged, this,
-            &ConversationViewModel::callChanged);
+    connect(this, &ConversationViewModel::headerChanged, this, &ConversationViewModel::callChanged);
     connect(&app.voice, &state::VoiceStore::activeRoomChanged, this,
             &ConversationViewModel::callChanged);
     connect(&app.voice, &state::VoiceStore::connectingChanged, this,

@@ -1,8 +1,5 @@
 #include "voice/device/QtAudioBackend.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "media/AudioFrameSink.h"
 #include "voice/VoiceLog.h"
 #include "voice/device/CaptureChunker.h"
@@ -15,6 +12,8 @@
 #include <QAudioSource>
 #include <QIODevice>
 #include <QMediaDevices>
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace parlino::voice::device {

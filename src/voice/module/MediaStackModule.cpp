@@ -63,8 +63,7 @@ public:
                                         .audioBackend = audio.playout()})
     {
         using livekit::Room;
-        const auto tracks = [&events](const QString& identity,
-                                      const livekit::TrackPublication&) {
+        const auto tracks = [&events](const QString& identity, const livekit::TrackPublication&) {
             events.tracksChanged(identity);
         };
         QObject::connect(&m_room, &Room::trackPublished, &m_room, tracks);

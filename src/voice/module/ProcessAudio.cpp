@@ -90,9 +90,10 @@ Pcm readWav(const QByteArray& wav, double volume)
             for (qsizetype i = 0; i < frames; ++i) {
                 float sum = 0;
                 for (int c = 0; c < channels; ++c)
-                    sum += qFromLittleEndian<qint16>(wav.constData() + body + (i * channels + c) * 2);
-                const auto value = qint16(std::clamp(sum / float(channels) * gain, -32768.0F,
-                                                     32767.0F));
+                    sum +=
+                        qFromLittleEndian<qint16>(wav.constData() + body + (i * channels + c) * 2);
+                const auto value =
+                    qint16(std::clamp(sum / float(channels) * gain, -32768.0F, 32767.0F));
                 qToLittleEndian(value, mono.data() + i * 2);
             }
             return {rate, mono};

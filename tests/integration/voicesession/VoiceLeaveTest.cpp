@@ -2,7 +2,6 @@
 // the record a restarted interface rejoins from.
 
 #include "VoiceSessionFixture.h"
-
 #include "i18n/Dictionary.h"
 
 #include <QTest>
@@ -154,9 +153,8 @@ TEST_F(VoiceLeaveTest, AFailedLeaveIsQueuedForItsUserAndSentWhenTheServiceAnswer
     leave(demo);
     inject({{"path", "/api" + leavePath(lounge)}, {"status", 404}, {"times", 1}});
     QTest::qWait(900);
-    EXPECT_EQ(demo.pendingLeaves(),
-              (QList<actions::session::PendingLeave>{
-                  {state::VoiceScope::Channel, gaming, demo.userId()}}));
+    EXPECT_EQ(demo.pendingLeaves(), (QList<actions::session::PendingLeave>{
+                                        {state::VoiceScope::Channel, gaming, demo.userId()}}));
 }
 
 TEST_F(VoiceLeaveTest, QueuedLeavesGoOutOnlyForTheUserWhoLeft)

@@ -114,18 +114,18 @@ protected:
         if (!client.app)
             client.build();
         bool ok = false;
-        QCoro::waitFor([](context::AppContext* app, QString id, QString password,
-                          bool& out) -> QCoro::Task<> {
-            out = (co_await app->actions().auth().signIn(id, password)).ok();
-        }(client.app.get(), identifier, s_service->demoPassword(), ok));
+        QCoro::waitFor(
+            [](context::AppContext* app, QString id, QString password, bool& out) -> QCoro::Task<> {
+                out = (co_await app->actions().auth().signIn(id, password)).ok();
+            }(client.app.get(), identifier, s_service->demoPassword(), ok));
         ASSERT_TRUE(ok) << identifier.toStdString();
         startWorkspace(client);
     }
     void startWorkspace(VoiceClient& client)
     {
         QCoro::waitFor(client.app->actions().workspace().startupLoad());
-        ASSERT_TRUE(waitUntil([&] { return client.state().realtime.status() == "connected"; },
-                              15000));
+        ASSERT_TRUE(
+            waitUntil([&] { return client.state().realtime.status() == "connected"; }, 15000));
     }
     // The channel's server shown first, as picking a channel in the sidebar does.
     void openServer(VoiceClient& client)
@@ -142,10 +142,7 @@ protected:
         }(client.service(), channelId, joined));
         return joined;
     }
-    void leave(VoiceClient& client)
-    {
-        QCoro::waitFor(client.service().leaveActiveVoiceSession());
-    }
+    void leave(VoiceClient& client) { QCoro::waitFor(client.service().leaveActiveVoiceSession()); }
 
     QString channelId(const QString& name)
     {
@@ -166,9 +163,9 @@ protected:
     QString tokenOf(const QString& identifier)
     {
         return s_service
-            ->service("POST", "/api/auth/login",
-                      QJsonObject{{"identifier", identifier},
-                                  {"password", s_service->demoPassword()}})
+            ->service(
+                "POST", "/api/auth/login",
+                QJsonObject{{"identifier", identifier}, {"password", s_service->demoPassword()}})
             .json.toObject()
             .value("accessToken")
             .toString();
@@ -198,7 +195,8 @@ protected:
     int countRecorded(const QByteArray& method, const QString& apiPath)
     {
         int count = 0;
-        for (const QJsonValue& entry : s_service->control("GET", "/control/requests").json.toArray()) {
+        for (const QJsonValue& entry :
+             s_service->control("GET", "/control/requests").json.toArray()) {
             const QJsonObject request = entry.toObject();
             if (request.value("method").toString() == QLatin1String(method) &&
                 request.value("path").toString() == "/api" + apiPath)

@@ -2,7 +2,6 @@
 // forced move, quality, and the media room tied to the service's voice state.
 
 #include "VoiceSessionFixture.h"
-
 #include "i18n/Dictionary.h"
 
 using namespace parlino;
@@ -115,9 +114,9 @@ TEST_F(VoiceSessionTest, BothSeeAndHearEachOtherAndEachSideSilencesTheRightOne)
     EXPECT_FALSE(demo.voice().isMuted());
 
     // A server mute through the service: Ada is told, muted, and cannot unmute.
-    const auto muteAnswer = s_service->service(
-        "PUT", "/api/servers/" + serverId + "/members/" + ada.userId() + "/mute",
-        QJsonObject{{"isMuted", true}}, tokenOf(s_service->demoIdentifier()));
+    const auto muteAnswer =
+        s_service->service("PUT", "/api/servers/" + serverId + "/members/" + ada.userId() + "/mute",
+                           QJsonObject{{"isMuted", true}}, tokenOf(s_service->demoIdentifier()));
     ASSERT_LT(muteAnswer.status, 300);
     ASSERT_TRUE(waitUntil([&] { return ada.voice().isMuted(); }, 10000));
     EXPECT_TRUE(ada.toasts().contains(text("voice.service.serverMutedStillListening")));
@@ -181,9 +180,9 @@ TEST_F(VoiceSessionTest, ConversationCallsPlayEveryoneAtFullVolume)
     ASSERT_TRUE(joined);
     ASSERT_TRUE(waitUntil([&] { return demo.participant(ada.userId()) != nullptr; }, 15000));
     EXPECT_EQ(demo.voice().activeConversationId(), conversation);
-    EXPECT_DOUBLE_EQ(demo.service().currentRoom()->volume(ada.userId(),
-                                                          voice::livekit::TrackSource::Microphone),
-                     1.0);
+    EXPECT_DOUBLE_EQ(
+        demo.service().currentRoom()->volume(ada.userId(), voice::livekit::TrackSource::Microphone),
+        1.0);
     QCoro::waitFor(demo.service().refreshConversationVoiceParticipants(conversation));
     EXPECT_EQ(demo.voice().conversationParticipants(conversation).size(), 2);
     clearRecorded();
@@ -191,7 +190,8 @@ TEST_F(VoiceSessionTest, ConversationCallsPlayEveryoneAtFullVolume)
         co_return (co_await v.pingConversationVoice(id)).ok();
     };
     bool pinged = false;
-    QCoro::waitFor([&]() -> QCoro::Task<> { pinged = co_await ping(demo.service(), conversation); }());
+    QCoro::waitFor(
+        [&]() -> QCoro::Task<> { pinged = co_await ping(demo.service(), conversation); }());
     EXPECT_TRUE(pinged);
     EXPECT_EQ(countRecorded("POST", "/conversations/" + conversation + "/voice/ping"), 1);
 }
@@ -207,8 +207,8 @@ TEST_F(VoiceSessionTest, AForcedMoveJoinsTheNewChannelAndTheMediaRoomFollows)
     ASSERT_TRUE(waitUntil([&] { return !ada.voice().connecting(); }, 15000));
     EXPECT_TRUE(waitUntil([&] { return mediaParticipants("channel:" + lounge) == 1; }, 10000));
     EXPECT_EQ(mediaParticipants("channel:" + gaming), 1);
-    EXPECT_TRUE(waitUntil([&] { return demo.participantIds() == QStringList{demo.userId()}; },
-                          10000));
+    EXPECT_TRUE(
+        waitUntil([&] { return demo.participantIds() == QStringList{demo.userId()}; }, 10000));
     EXPECT_EQ(serviceRoster(gaming), QStringList{ada.userId()});
 }
 
@@ -235,8 +235,8 @@ TEST_F(VoiceSessionTest, TheMediaServerReportsQualityAndEndingEitherSideEndsBoth
     ASSERT_TRUE(waitUntil([&] { return !ada.voice().activeScope(); }, 10000));
     EXPECT_EQ(ada.service().currentRoom(), nullptr);
     EXPECT_TRUE(ada.service().resumeRecord().has_value());
-    EXPECT_TRUE(waitUntil([&] { return serviceRoster(lounge) == QStringList{demo.userId()}; },
-                          10000));
+    EXPECT_TRUE(
+        waitUntil([&] { return serviceRoster(lounge) == QStringList{demo.userId()}; }, 10000));
 
     // The service side ends the demo user's voice state (a kick of the state through leave):
     // the media session ends with it.

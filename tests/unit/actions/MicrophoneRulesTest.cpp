@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-using parlino::actions::session::MicrophoneInputs;
 using parlino::actions::session::microphoneEnabled;
+using parlino::actions::session::MicrophoneInputs;
 using parlino::actions::session::remoteVolume;
 
 TEST(MicrophoneRules, EveryCombinationOfTheFiveInputs)

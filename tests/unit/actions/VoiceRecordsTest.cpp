@@ -14,8 +14,7 @@ TEST(VoiceResumeRecord, ReadsOnlyWellFormedRecordsOfAUser)
         std::optional<VoiceResumeRecord> read;
     };
     const Case cases[] = {
-        {"channel",
-         R"({"scope":"channel","roomId":"c1","serverId":"s1","userId":"u1"})",
+        {"channel", R"({"scope":"channel","roomId":"c1","serverId":"s1","userId":"u1"})",
          VoiceResumeRecord{VoiceScope::Channel, "c1", QString("s1"), "u1"}},
         {"conversation without server",
          R"({"scope":"conversation","roomId":"d1","serverId":null,"userId":"u1"})",

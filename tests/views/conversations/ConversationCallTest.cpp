@@ -46,7 +46,8 @@ protected:
     int recorded(const QString& path)
     {
         int count = 0;
-        for (const QJsonValue& entry : m_service->control("GET", "/control/requests").json.toArray())
+        for (const QJsonValue& entry :
+             m_service->control("GET", "/control/requests").json.toArray())
             count += entry.toObject().value("path").toString() == "/api" + path ? 1 : 0;
         return count;
     }
@@ -70,8 +71,8 @@ TEST_F(ConversationCallTest, JoinLeaveAndCallFollowTheRoomAndWaitWhileConnecting
     EXPECT_EQ(textOf("callButton"), "Connecting...");
     EXPECT_FALSE(enabled("joinCallButton"));
     EXPECT_FALSE(enabled("callButton"));
-    ASSERT_TRUE(waitUntil([&] { return view()->inThisCall() && !view()->voiceConnecting(); },
-                          15000));
+    ASSERT_TRUE(
+        waitUntil([&] { return view()->inThisCall() && !view()->voiceConnecting(); }, 15000));
     EXPECT_EQ(textOf("joinCallButton"), "Leave");
     EXPECT_EQ(textOf("callButton"), "Call");
     // The roster was read again after the join: the chip counts the user.
@@ -100,8 +101,8 @@ TEST_F(ConversationCallTest, JoinLeaveAndCallFollowTheRoomAndWaitWhileConnecting
                                    {"status", 500},
                                    {"times", 1}});
     click("callButton");
-    EXPECT_TRUE(waitUntil(
-        [&] { return toasts().contains("The call notification could not be sent."); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return toasts().contains("The call notification could not be sent."); }));
     QCoro::waitFor(m_app->voice().leaveActiveVoiceSession());
 }
 
