@@ -210,3 +210,30 @@ TEST_F(VoiceLeaveTest, ARestartedInterfaceRejoinsItsRoomWithoutALeave)
     EXPECT_EQ(demo.service().currentRoom(), nullptr);
     EXPECT_FALSE(demo.voice().activeScope());
 }
+
+TEST_F(VoiceLeaveTest, ASignOutDuringAJoinWritesNothingAndTheRoomIsStillLeft)
+{
+    const QString demoId = demo.userId();
+    inject({{"path", "/api" + joinPath(lounge)}, {"delayMs", 600}, {"times", 1}});
+    auto joining = demo.service().joinChannel(lounge);
+    QTest::qWait(100);
+    QCoro::waitFor(demo.state().auth.logout());
+    bool joined = true;
+    QCoro::waitFor([&]() -> QCoro::Task<> { joined = co_await std::move(joining); }());
+    EXPECT_FALSE(joined);
+    EXPECT_EQ(demo.service().currentRoom(), nullptr);
+    EXPECT_FALSE(demo.voice().activeScope());
+    EXPECT_FALSE(demo.voice().connecting());
+    EXPECT_TRUE(demo.voice().channelParticipants(lounge).isEmpty());
+    EXPECT_FALSE(demo.session.getItem(state::storage_keys::kVoiceResume));
+    // The room the service counted the user into is left: now, or from the queue at the
+    // user's next sign-in.
+    ASSERT_TRUE(waitUntil(
+        [&] { return !demo.pendingLeaves().isEmpty() || serviceRoster(lounge).isEmpty(); }, 5000));
+    if (!demo.pendingLeaves().isEmpty()) {
+        EXPECT_EQ(demo.pendingLeaves().first().userId, demoId);
+        signIn(demo, s_service->demoIdentifier());
+        EXPECT_TRUE(waitUntil([&] { return demo.pendingLeaves().isEmpty(); }, 5000));
+    }
+    EXPECT_TRUE(waitUntil([&] { return serviceRoster(lounge).isEmpty(); }, 5000));
+}
