@@ -246,3 +246,24 @@ TEST_F(VoiceSessionTest, TheMediaServerReportsQualityAndEndingEitherSideEndsBoth
     EXPECT_TRUE(waitUntil([&] { return mediaParticipants("channel:" + lounge) == 0; }, 10000));
     EXPECT_TRUE(waitUntil([&] { return !demo.voice().activeScope(); }, 10000));
 }
+
+TEST_F(VoiceSessionTest, NoiseSuppressionSwitchesInsideThePipelineWithoutUnpublishing)
+{
+    openServer(demo);
+    ASSERT_TRUE(join(demo, lounge));
+    voice::VoiceRoom* room = demo.service().currentRoom();
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !muted(demo, demo.userId()); }, 10000));
+    voice::MediaStack* stack = demo.service().mediaStack();
+    EXPECT_FALSE(stack->isNoiseSuppressionActive());
+    // A burst of switches ends on the last one, and the microphone stays published throughout.
+    for (const bool on : {true, false, true, false, true}) {
+        demo.settings.setNoiseSuppressionEnabled(on);
+        EXPECT_TRUE(room->link().isMicrophonePublished());
+    }
+    EXPECT_TRUE(stack->isNoiseSuppressionActive());
+    EXPECT_TRUE(room->link().isMicrophoneEnabled());
+    demo.settings.setNoiseSuppressionEnabled(false);
+    EXPECT_FALSE(stack->isNoiseSuppressionActive());
+    EXPECT_EQ(demo.service().currentRoom(), room);
+}
