@@ -112,6 +112,8 @@ TEST_F(VoiceLeaveTest, AFailedJoinToastsSendsItsLeaveAndLeavesNothingBehind)
         {"refused", {{"status", 503}}},
         {"no address", {{"status", 200}, {"body", QJsonObject{{"token", "t"}}}}},
         {"no token", {{"status", 200}, {"body", QJsonObject{{"url", "ws://127.0.0.1:1/rtc"}}}}},
+        {"media server unreachable",
+         {{"status", 200}, {"body", QJsonObject{{"url", "ws://127.0.0.1:1/rtc"}, {"token", "t"}}}}},
     };
     for (const Case& c : cases) {
         clearRecorded();
