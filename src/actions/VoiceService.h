@@ -13,6 +13,7 @@
 #include "voice/api/MediaStack.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -246,6 +247,7 @@ private:
     bool m_refreshRunning = false;
     bool m_localSpeakingOn = false;
 
+    QHash<QString, QByteArray> m_sounds;
     QTimer m_flushTimer;
     bool m_flushRunning = false;
     bool m_flushAgain = false;

@@ -177,7 +177,11 @@ void VoiceService::playSound(const QString& path)
 {
     if (!m_media || !m_setup.readSound)
         return;
-    const QByteArray wav = m_setup.readSound(path);
+    // Read once per interface, played as often as people come and go.
+    auto cached = m_sounds.find(path);
+    if (cached == m_sounds.end())
+        cached = m_sounds.insert(path, m_setup.readSound(path));
+    const QByteArray& wav = *cached;
     if (!wav.isEmpty())
         m_media->playSound(wav, m_settings.roomSoundEffectsVolume() / 100.0);
 }
