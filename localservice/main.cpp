@@ -87,6 +87,14 @@ int main(int argc, char* argv[])
     hub.attach(service.http());
     ls::RtcServer rtc(service.core().signer(), service.core().clock);
     rtc.attach(service.http());
+    // The voice state and the media session end together, whichever side ends first.
+    service.core().setVoiceEndedHandler([&rtc](const QString& room, const QString& userId) {
+        rtc.removeParticipant(room, userId);
+    });
+    QObject::connect(&rtc, &ls::RtcServer::participantLeft, &rtc,
+                     [&service](const QString& room, const QString& identity) {
+                         service.core().endVoiceForMedia(room, identity);
+                     });
     hub.setOtherSocketHandler(
         [&rtc](std::unique_ptr<QWebSocket> socket) { rtc.accept(std::move(socket)); });
 

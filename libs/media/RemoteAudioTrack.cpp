@@ -29,6 +29,11 @@ void RemoteAudioTrack::setSink(AudioFrameSink* sink)
     m_impl->adapter->setSink(sink);
 }
 
+void RemoteAudioTrack::setTap(AudioFrameSink* tap)
+{
+    m_impl->adapter->setTap(tap);
+}
+
 void RemoteAudioTrack::setVolume(double volume)
 {
     const float clamped = clampPlaybackVolume(volume);

@@ -24,6 +24,9 @@ public:
 
     // After setSink returns the previous sink is no longer called.
     void setSink(AudioFrameSink* sink);
+    // The same audio before the playback volume; after setTap returns the previous tap is no
+    // longer called.
+    void setTap(AudioFrameSink* tap);
     // 0 to 2; values outside are clamped.
     void setVolume(double volume);
     float volume() const;

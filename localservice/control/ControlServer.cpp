@@ -276,6 +276,31 @@ ControlServer::ControlServer(LocalService& service, QObject* parent)
         },
         A::Public);
     m_router.add(
+        "POST", "/control/rtc/remove",
+        [this](Request& r) {
+            if (!m_rtc)
+                return rtcUnavailable();
+            if (!m_rtc->removeParticipant(r.body.value("room").toString(),
+                                          r.body.value("identity").toString()))
+                return Reply::error(404, "control.participant_not_found",
+                                    "No such participant in the room.");
+            return Reply::none();
+        },
+        A::Public);
+    m_router.add(
+        "POST", "/control/rtc/quality",
+        [this](Request& r) {
+            if (!m_rtc)
+                return rtcUnavailable();
+            if (!m_rtc->setConnectionQuality(r.body.value("room").toString(),
+                                             r.body.value("identity").toString(),
+                                             r.body.value("quality").toString()))
+                return Reply::error(404, "control.participant_not_found",
+                                    "No such participant in the room, or no such quality.");
+            return Reply::none();
+        },
+        A::Public);
+    m_router.add(
         "GET", "/control/rtc/rooms/{room}",
         [this](Request& r) {
             if (!m_rtc)

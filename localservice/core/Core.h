@@ -39,6 +39,14 @@ public:
     QString origin() const;
     const Signer& signer() const { return *m_signer; }
     void setRealtime(Realtime* realtime) { m_realtime = realtime; }
+    // Told whenever someone's voice state ends, with the media room it named
+    // ("channel:<id>" or "conversation:<id>"), so that media session ends too.
+    void setVoiceEndedHandler(std::function<void(const QString& room, const QString& userId)> f)
+    {
+        m_voiceEnded = std::move(f);
+    }
+    // A media session ended for good: the voice state it belonged to ends with it.
+    void endVoiceForMedia(const QString& room, const QString& userId);
     Realtime* realtime() const { return m_realtime; }
     // Called after every change, so the state file follows the store.
     void setChangeHook(std::function<void()> hook) { m_changed = std::move(hook); }
@@ -131,6 +139,7 @@ private:
     ServiceOptions m_options;
     std::unique_ptr<Signer> m_signer;
     Realtime* m_realtime = nullptr;
+    std::function<void(const QString&, const QString&)> m_voiceEnded;
     std::function<void()> m_changed;
     qint64 m_tokenGeneration = 1;
 };

@@ -145,6 +145,8 @@ void Core::leaveVoice(const QString& userId)
     const QJsonObject entry = it.value();
     store.voice.erase(it);
     const QString roomId = entry.value("roomId").toString();
+    if (m_voiceEnded)
+        m_voiceEnded(entry.value("scope").toString() + ':' + roomId, userId);
     if (entry.value("scope").toString() == "conversation") {
         const QJsonObject* c = conversation(roomId);
         if (c) {
@@ -157,6 +159,16 @@ void Core::leaveVoice(const QString& userId)
         toServer(entry.value("serverId").toString(), "VoiceStateChanged",
                  QJsonObject{{"action", "left"}, {"channelId", roomId}, {"userId", userId}});
     }
+}
+
+void Core::endVoiceForMedia(const QString& room, const QString& userId)
+{
+    const auto it = store.voice.constFind(userId);
+    if (it == store.voice.cend())
+        return;
+    // Only the state of that room: the person may already be in another one.
+    if (it->value("scope").toString() + ':' + it->value("roomId").toString() == room)
+        leaveVoice(userId);
 }
 
 void Core::removeMembership(const QString& serverId, const QString& userId)

@@ -83,6 +83,7 @@ struct Participant
     std::vector<std::shared_ptr<parlino::voice::media::RemoteVideoTrack>> unmatchedVideo;
 
     bool speaking = false;
+    rtcwire::ConnectionQuality quality = rtcwire::EXCELLENT;
     float level = 0.0F;
 
     ~Participant()

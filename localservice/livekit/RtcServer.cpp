@@ -242,6 +242,7 @@ void RtcServer::Private::join(std::unique_ptr<QWebSocket> socket, const RoomGran
 
     room.participants.push_back(std::move(owned));
     qCInfo(lcRtc).noquote() << "[rtc] joined:" << p.sid << "in" << grant.room;
+    sendQuality(p);
     broadcastUpdate(room, p, rtcwire::ParticipantInfo::ACTIVE, &p);
     if (p.grant.canSubscribe) {
         for (auto& other : room.participants) {
@@ -379,8 +380,26 @@ void RtcServer::Private::remove(const QString& sid, rtcwire::DisconnectReason re
     room->participants.erase(it);
     ++gone->version;
     broadcastUpdate(*room, *gone, rtcwire::ParticipantInfo::DISCONNECTED);
+    const QString roomName = gone->grant.room;
+    const QString identity = gone->grant.identity;
     if (room->participants.empty())
-        rooms.erase(gone->grant.room);
+        rooms.erase(roomName);
+    // A newer session of the same person replaces this one: they have not left.
+    if (reason != rtcwire::DUPLICATE_IDENTITY)
+        Q_EMIT q.participantLeft(roomName, identity);
+}
+
+void RtcServer::Private::sendQuality(Participant& p)
+{
+    rtcwire::SignalResponse response;
+    auto* info = response.mutable_connection_quality()->add_updates();
+    info->set_participant_sid(p.sid.toStdString());
+    info->set_quality(p.quality);
+    info->set_score(p.quality == rtcwire::EXCELLENT ? 5.0F
+                    : p.quality == rtcwire::GOOD    ? 4.0F
+                    : p.quality == rtcwire::POOR    ? 2.0F
+                                                    : 0.0F);
+    send(p, response);
 }
 
 void RtcServer::Private::tick()
@@ -554,6 +573,42 @@ void RtcServer::dropSignalConnections()
                 p->socket->abort();
         }
     }
+}
+
+bool RtcServer::removeParticipant(const QString& roomName, const QString& identity)
+{
+    Private::Room* room = d->roomOf(roomName);
+    if (!room)
+        return false;
+    for (const auto& p : room->participants) {
+        if (p->grant.identity == identity) {
+            d->remove(p->sid, rtcwire::PARTICIPANT_REMOVED, true);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool RtcServer::setConnectionQuality(const QString& roomName, const QString& identity,
+                                     const QString& quality)
+{
+    static const QHash<QString, rtcwire::ConnectionQuality> names{
+        {QStringLiteral("excellent"), rtcwire::EXCELLENT},
+        {QStringLiteral("good"), rtcwire::GOOD},
+        {QStringLiteral("poor"), rtcwire::POOR},
+        {QStringLiteral("lost"), rtcwire::LOST}};
+    const auto wanted = names.find(quality);
+    Private::Room* room = d->roomOf(roomName);
+    if (wanted == names.end() || !room)
+        return false;
+    for (const auto& p : room->participants) {
+        if (p->grant.identity == identity) {
+            p->quality = *wanted;
+            d->sendQuality(*p);
+            return true;
+        }
+    }
+    return false;
 }
 
 int RtcServer::participantCount(const QString& roomName) const

@@ -47,6 +47,15 @@ public:
     // wait for a resume.
     void dropSignalConnections();
     int participantCount(const QString& room) const;
+    // Ends one participant's media session for good, telling it why. False when there is none.
+    bool removeParticipant(const QString& room, const QString& identity);
+    // The quality the participant is told it has ("excellent", "good", "poor", "lost"), sent
+    // now and kept for later joins. False when there is no such participant.
+    bool setConnectionQuality(const QString& room, const QString& identity, const QString& quality);
+
+Q_SIGNALS:
+    // A media session ended for good (left, removed, timed out); a resume does not count.
+    void participantLeft(const QString& room, const QString& identity);
 
 private:
     struct Private;

@@ -83,6 +83,7 @@ struct RtcServer::Private
                          const Participant* except = nullptr);
     void remove(const QString& sid, rtcwire::DisconnectReason reason, bool tellParticipant);
     void tick();
+    void sendQuality(Participant& p);
 
     RtcServer& q;
     const Signer& signer;

@@ -140,6 +140,23 @@ Rectangle {
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                 spacing: Theme.spacingXs
                 AppButton {
+                    objectName: "callButton"
+                    visible: conversation.mode === ConversationViewModel.Conversation
+                    enabled: !conversation.voiceConnecting
+                    implicitHeight: 32
+                    text: conversation.callLabel
+                    onClicked: conversation.call()
+                }
+                AppButton {
+                    objectName: "joinCallButton"
+                    visible: conversation.mode === ConversationViewModel.Conversation
+                    enabled: conversation.inThisCall || !conversation.voiceConnecting
+                    implicitHeight: 32
+                    tone: conversation.inThisCall ? "danger" : "secondary"
+                    text: conversation.joinLabel
+                    onClicked: conversation.joinOrLeaveCall()
+                }
+                AppButton {
                     objectName: "addPeopleButton"
                     visible: conversation.canAddPeople
                     implicitHeight: 32

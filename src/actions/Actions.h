@@ -17,7 +17,7 @@
 #include "actions/SocialActions.h"
 #include "actions/TransferActions.h"
 #include "actions/TrayActions.h"
-#include "actions/VoiceRosters.h"
+#include "actions/VoiceService.h"
 #include "actions/WorkspaceActions.h"
 
 namespace parlino::actions {
@@ -47,10 +47,10 @@ public:
     // The global push-to-talk shortcut; the context starts it while the user is signed in.
     PushToTalk& pushToTalk() { return m_pushToTalk; }
     // The voice session (for now the rosters, without rooms).
-    VoiceRosters& voice() { return m_voice; }
+    VoiceService& voice() { return m_voice; }
 
 private:
-    VoiceRosters& m_voice;
+    VoiceService& m_voice;
     AuthActions m_auth;
     ServerActions m_servers;
     WorkspaceActions m_workspace;

@@ -1,7 +1,7 @@
 #include "actions/ConversationActions.h"
 
 #include "actions/ReportOutcome.h"
-#include "actions/VoiceRosters.h"
+#include "actions/VoiceService.h"
 #include "actions/WorkspaceActions.h"
 #include "i18n/Dictionary.h"
 #include "realtime/HubClient.h"

@@ -12,7 +12,7 @@ class HubClient;
 
 namespace parlino::actions {
 
-class VoiceRosters;
+class VoiceService;
 
 // What every action reaches. The objects outlive the actions that hold this.
 struct Scope
@@ -21,7 +21,7 @@ struct Scope
     service::ApiClient& api;
     realtime::HubClient& hub;
     // The voice session: the rooms the user is in and the rosters the views show.
-    VoiceRosters& voice;
+    VoiceService& voice;
 };
 
 } // namespace parlino::actions

@@ -1,7 +1,7 @@
 #include "actions/ServerActions.h"
 
 #include "actions/ServerSnapshot.h"
-#include "actions/VoiceRosters.h"
+#include "actions/VoiceService.h"
 #include "i18n/Dictionary.h"
 #include "realtime/HubClient.h"
 #include "service/ErrorMessage.h"

@@ -1,7 +1,7 @@
 #include "actions/WorkspaceActions.h"
 
 #include "actions/ServerActions.h"
-#include "actions/VoiceRosters.h"
+#include "actions/VoiceService.h"
 #include "realtime/HubClient.h"
 #include "service/rest/ConversationApi.h"
 #include "service/rest/FriendsApi.h"
@@ -89,8 +89,50 @@ QCoro::Task<> WorkspaceActions::startupLoad()
     co_await m_scope.hub.startSignalR();
     if (!self)
         co_return;
+    const bool resumed = co_await resumeVoice();
+    if (!self || resumed)
+        co_return;
     if (!servers.value().isEmpty())
         m_servers.selectServer(servers.value().constFirst().id);
+}
+
+QCoro::Task<bool> WorkspaceActions::resumeVoice()
+{
+    QPointer<WorkspaceActions> self = this;
+    const auto record = m_scope.voice.resumeRecord();
+    if (!record)
+        co_return false;
+    state::AppState& state = m_scope.state;
+    if (record->scope == state::VoiceScope::Conversation) {
+        if (!state.conversations.summaries().contains(record->roomId))
+            co_return false;
+        state.voice.setActiveScreenShare(std::nullopt);
+        state.workspace.setActiveWorkspace(state::Workspace::Friends);
+        state.workspace.setSelectedDirectContact(std::nullopt);
+        state.workspace.setSelectedConversationId(record->roomId);
+        m_scope.voice.joinConversationVoice(record->roomId);
+        co_return true;
+    }
+    if (!record->serverId)
+        co_return false;
+    const auto& servers = state.servers.servers();
+    const bool known = std::any_of(servers.begin(), servers.end(), [&](const service::Server& s) {
+        return s.id == *record->serverId;
+    });
+    if (!known)
+        co_return false;
+    auto channels = co_await m_servers.selectServer(*record->serverId);
+    if (!self)
+        co_return true;
+    if (!channels.ok())
+        co_return true;
+    for (const service::Channel& channel : channels.value()) {
+        if (channel.id == record->roomId && channel.type == QLatin1String("voice")) {
+            selectChannel(channel.id);
+            break;
+        }
+    }
+    co_return true;
 }
 
 void WorkspaceActions::endSession()

@@ -52,6 +52,8 @@ private:
     // At start-up a failed read gives an empty overview.
     QCoro::Task<> readFriends(bool emptyOnFailure);
     QCoro::Task<> loadConversations();
+    // Rejoins the room a restarted interface was in; true when it picked one.
+    QCoro::Task<bool> resumeVoice();
 
     Scope m_scope;
     ServerActions& m_servers;

@@ -16,5 +16,7 @@ target_sources(parlino_core PRIVATE
     ${_dir}/ServerActions.h ${_dir}/ServerSnapshot.cpp ${_dir}/ServerSnapshot.h
     ${_dir}/SocialActions.cpp ${_dir}/SocialActions.h
     ${_dir}/TransferActions.cpp ${_dir}/TransferActions.h
-    ${_dir}/TrayActions.cpp ${_dir}/TrayActions.h ${_dir}/VoiceRosters.cpp
-    ${_dir}/VoiceRosters.h ${_dir}/WorkspaceActions.cpp ${_dir}/WorkspaceActions.h)
+    ${_dir}/TrayActions.cpp ${_dir}/TrayActions.h ${_dir}/VoiceLeaves.cpp
+    ${_dir}/VoiceService.cpp ${_dir}/VoiceService.h ${_dir}/VoiceServiceRoom.cpp
+    ${_dir}/voice/MicrophoneRules.cpp ${_dir}/voice/MicrophoneRules.h ${_dir}/voice/VoiceLog.h
+    ${_dir}/voice/VoiceRecords.cpp ${_dir}/voice/VoiceRecords.h ${_dir}/WorkspaceActions.cpp ${_dir}/WorkspaceActions.h)

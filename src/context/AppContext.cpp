@@ -1,14 +1,22 @@
 #include "context/AppContext.h"
 
+#include "host/AssetStore.h"
 #include "realtime/notifications/NotificationBridge.h"
+#include "service/Endpoints.h"
 #include "state/settings/PresenceStore.h"
+#include "state/settings/SettingsStore.h"
+#include "state/storage/LocalStorage.h"
 #include "state/storage/SessionStorage.h"
 #include "state/storage/StorageKeys.h"
 #include "views/notifications/NotificationText.h"
+#include "voice/api/MediaStackLoader.h"
 
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QNetworkInformation>
 #include <QPointer>
+#include <QUrl>
 
 Q_LOGGING_CATEGORY(lcContext, "parlino.context")
 
@@ -42,6 +50,29 @@ state::AuthStorage authStorageOver(service::Session& session)
     return storage;
 }
 
+actions::VoiceService::Setup voiceSetup(const Desktop& desktop)
+{
+    actions::VoiceService::Setup setup;
+    setup.loadMedia = desktop.loadMediaStack ? desktop.loadMediaStack : [](QString* error) {
+        return voice::MediaStackLoader::load(error);
+    };
+    setup.audio = desktop.voiceAudio;
+    // A service on this machine hands out media addresses on loopback too.
+    const QString host = QUrl(service::Endpoints::serviceOrigin()).host();
+    setup.roomOptions.allowLoopbackMedia =
+        host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
+    setup.readSound = [](const QString& path) {
+        const auto asset = host::AssetStore::serve(path);
+        return asset ? asset->bytes : QByteArray();
+    };
+    setup.online = [] {
+        const auto* info = QNetworkInformation::instance();
+        // Without a backend nothing says otherwise.
+        return !info || info->reachability() != QNetworkInformation::Reachability::Disconnected;
+    };
+    return setup;
+}
+
 std::unique_ptr<realtime::NotificationBridge> bridgeFor(const Desktop& desktop)
 {
     if (!desktop.notifier)
@@ -60,7 +91,13 @@ AppContext::AppContext(service::SecretStore& secrets, Desktop desktop, QObject* 
     , m_api(m_session, m_network)
     , m_state(authStorageOver(m_session))
     , m_hub(m_session, m_state.realtime, hubWiring(m_state.servers))
-    , m_voice(m_api)
+    , m_voice(m_api, m_state,
+              m_desktop.voiceSettings ? *m_desktop.voiceSettings : state::SettingsStore::shared(),
+              m_desktop.voiceLocalStorage ? *m_desktop.voiceLocalStorage
+                                          : state::LocalStorage::shared(),
+              m_desktop.voiceSessionStorage ? *m_desktop.voiceSessionStorage
+                                            : state::SessionStorage::shared(),
+              voiceSetup(m_desktop))
     , m_actions(actions::Scope{m_state, m_api, m_hub, m_voice})
     , m_reads(m_api, {&m_state.servers, &m_state.readState, &m_voice})
     , m_systemNotifications(bridgeFor(m_desktop))
@@ -97,6 +134,7 @@ AppContext::AppContext(service::SecretStore& secrets, Desktop desktop, QObject* 
     wireState();
     wireSystemNotifications();
     wirePushToTalk();
+    wireVoice();
     m_actions.transfers().setSaveDialog(m_desktop.saveDialog);
     m_state.auth.initFromStorage();
     followSignInForPushToTalk();
@@ -112,6 +150,8 @@ AppContext::~AppContext()
     // network goes. They end here as network failures while every store they may still write to
     // exists; whatever those coroutines start next fails at once. The client first, so a caller
     // waiting on a refresh sees the close before it could take the failed refresh for a sign-out.
+    // The room goes without a leave: a restarted interface rejoins it from the resume record.
+    m_voice.dropForRestart();
     m_api.close();
     m_session.close();
 }
@@ -140,14 +180,14 @@ void AppContext::wireHub()
 void AppContext::wireSignOut()
 {
     m_state.auth.setSignOutSteps(
-        {.leaveVoiceChannel = {},
+        {.leaveVoiceChannel = [this]() -> QCoro::Task<> { co_await m_voice.signOut(); },
          .stopHub = [this]() -> QCoro::Task<> { co_await m_hub.stopSignalR(); },
          .clearSession = [this] { m_session.clearSession(); },
          // The next user starts online, and no voice room is rejoined for them.
          .resetPresence =
-             [] {
+             [this] {
                  state::PresenceStore::shared().reset();
-                 state::SessionStorage::shared().removeItem(state::storage_keys::kVoiceResume);
+                 m_voice.clearResumeRecord();
              },
          .resetRealtime =
              [this] {
@@ -168,6 +208,20 @@ void AppContext::wireState()
     connect(&m_state.conversations, &state::ConversationStore::summariesChanged, this, autoSelect);
     connect(&workspace, &state::WorkspaceStore::selectedConversationIdChanged, this, autoSelect);
     connect(&workspace, &state::WorkspaceStore::selectedDirectContactChanged, this, autoSelect);
+}
+
+void AppContext::wireVoice()
+{
+    // Queued leaves go out when the machine is back online.
+    if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
+        connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
+                [this](QNetworkInformation::Reachability reachability) {
+                    if (reachability != QNetworkInformation::Reachability::Disconnected)
+                        m_voice.flushPendingLeaves();
+                });
+    }
+    // Once at interface start.
+    m_voice.flushPendingLeaves();
 }
 
 void AppContext::wireSystemNotifications()
@@ -191,6 +245,8 @@ void AppContext::wireSystemNotifications()
 void AppContext::wirePushToTalk()
 {
     m_actions.pushToTalk().setShortcuts(m_desktop.shortcuts);
+    connect(&m_actions.pushToTalk(), &actions::PushToTalk::pushToTalkInputChanged,
+            &m_actions.voice(), &actions::VoiceService::setPushToTalkInput);
     connect(&m_state.auth, &state::AuthStore::isAuthenticatedChanged, this,
             &AppContext::followSignInForPushToTalk);
 }

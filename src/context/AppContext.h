@@ -7,7 +7,7 @@
 
 #include "actions/Actions.h"
 #include "actions/RestEventReads.h"
-#include "actions/VoiceRosters.h"
+#include "actions/VoiceService.h"
 #include "realtime/HubClient.h"
 #include "realtime/events/EventTimers.h"
 #include "realtime/events/HubEventRouter.h"
@@ -32,6 +32,11 @@ class SaveDialog;
 namespace parlino::realtime {
 class NotificationBridge;
 }
+namespace parlino::state {
+class LocalStorage;
+class SessionStorage;
+class SettingsStore;
+} // namespace parlino::state
 
 namespace parlino::context {
 
@@ -52,6 +57,15 @@ struct Desktop
     std::function<void()> restartInterface;
     // The host's tray menu; without it (outside the desktop host) there is no tray to follow.
     actions::TrayLink tray;
+    // The process's sound: the sound card unless told otherwise (tests run on a tone).
+    voice::AudioSetup voiceAudio;
+    // Where the media stack comes from; without one, the module beside the program.
+    std::function<voice::MediaStack*(QString* error)> loadMediaStack;
+    // The voice session's own settings and storage (two clients in one test process); without
+    // them the process's.
+    state::SettingsStore* voiceSettings = nullptr;
+    state::LocalStorage* voiceLocalStorage = nullptr;
+    state::SessionStorage* voiceSessionStorage = nullptr;
 };
 
 class AppContext : public QObject
@@ -74,7 +88,7 @@ public:
     actions::Actions& actions() { return m_actions; }
     realtime::HubClient& hub() { return m_hub; }
     realtime::HubEventRouter& hubEvents() { return m_router; }
-    actions::VoiceRosters& voice() { return m_voice; }
+    actions::VoiceService& voice() { return m_voice; }
     views::ViewContext& views() { return m_views; }
     realtime::NotificationBridge* systemNotifications() { return m_systemNotifications.get(); }
 
@@ -87,6 +101,7 @@ private:
     // The push-to-talk registration exists exactly while a user is signed in.
     void followSignInForPushToTalk();
     QCoro::Task<> startPushToTalk();
+    void wireVoice();
 
     Desktop m_desktop;
     QNetworkAccessManager m_network;
@@ -94,7 +109,7 @@ private:
     service::ApiClient m_api;
     state::AppState m_state;
     realtime::HubClient m_hub;
-    actions::VoiceRosters m_voice;
+    actions::VoiceService m_voice;
     actions::Actions m_actions;
     actions::RestEventReads m_reads;
     realtime::QtEventTimers m_timers;

@@ -14,6 +14,7 @@
 #include "state/RealtimeStore.h"
 #include "state/ServerStore.h"
 #include "state/ToastStore.h"
+#include "state/VoiceStore.h"
 #include "state/WorkspaceStore.h"
 #include "state/notifications/NotificationStore.h"
 
@@ -42,6 +43,7 @@ public:
     RealtimeStore realtime;
     NotificationStore notifications;
     ToastStore toasts;
+    VoiceStore voice;
     AuthStore auth;
 };
 

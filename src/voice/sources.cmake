@@ -44,7 +44,8 @@ set_property(TARGET parlino_voice APPEND PROPERTY AUTOGEN_TARGET_DEPENDS parlino
 
 # The module: the engine behind the one entry the loader resolves, nothing else visible. Built
 # beside the program, where the loader looks first.
-add_library(parlino-voice MODULE ${_dir}/module/MediaStackModule.cpp)
+add_library(parlino-voice MODULE ${_dir}/module/MediaStackModule.cpp
+    ${_dir}/module/ProcessAudio.cpp ${_dir}/module/ProcessAudio.h)
 target_link_libraries(parlino-voice PRIVATE parlino_voice parlino_media_module_support)
 target_link_options(parlino-voice PRIVATE
     -Wl,--version-script=${_dir}/module/exports.map -Wl,--no-undefined)

@@ -35,7 +35,7 @@ protected:
         m_service = std::make_unique<LocalServiceProcess>();
         ASSERT_TRUE(m_service->isRunning()) << m_service->startupLog().toStdString();
         service::Endpoints::overrideOrigins(m_service->origin(), m_service->origin());
-        m_app = std::make_unique<context::AppContext>(m_secrets);
+        m_app = std::make_unique<context::AppContext>(m_secrets, desktop());
         m_engine = host::createEngine();
         m_app->attach(*m_engine);
     }
@@ -51,6 +51,9 @@ protected:
         warnings.removeIf([this](const QString& line) { return expectedWarning(line); });
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     }
+
+    // What the interface gets from around it; a suite may give it more (a media stack).
+    virtual context::Desktop desktop() { return {}; }
 
     // Lines a suite expects, such as its own areas' logs where it makes the service fail.
     virtual bool expectedWarning(const QString&) const { return false; }

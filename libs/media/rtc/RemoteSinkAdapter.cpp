@@ -13,13 +13,19 @@ void RemoteSinkAdapter::setSink(AudioFrameSink* sink)
     m_filled = 0;
 }
 
+void RemoteSinkAdapter::setTap(AudioFrameSink* tap)
+{
+    std::lock_guard lock(m_mutex);
+    m_tap = tap;
+}
+
 void RemoteSinkAdapter::OnData(const void* audioData, int bitsPerSample, int sampleRate,
                                std::size_t numberOfChannels, std::size_t numberOfFrames)
 {
     if (bitsPerSample != 16 || numberOfChannels == 0 || sampleRate <= 0 || !audioData)
         return;
     std::lock_guard lock(m_mutex);
-    if (!m_sink)
+    if (!m_sink && !m_tap)
         return;
 
     const auto* pcm = static_cast<const int16_t*>(audioData);
@@ -58,8 +64,12 @@ void RemoteSinkAdapter::deliver(const float* samples, std::size_t count)
         samples += take;
         count -= take;
         if (m_filled == kFrameSize) {
-            applyPlaybackGain(m_frame, gain);
-            m_sink->onAudioFrame(ConstFrameView(m_frame));
+            if (m_tap)
+                m_tap->onAudioFrame(ConstFrameView(m_frame));
+            if (m_sink) {
+                applyPlaybackGain(m_frame, gain);
+                m_sink->onAudioFrame(ConstFrameView(m_frame));
+            }
             m_filled = 0;
         }
     }

@@ -17,6 +17,8 @@ class RemoteSinkAdapter final : public webrtc::AudioTrackSinkInterface
 {
 public:
     void setSink(AudioFrameSink* sink);
+    // Gets each frame before the playback volume (level measurement of the sender's voice).
+    void setTap(AudioFrameSink* tap);
     void setVolume(float volume) { m_volume.store(volume); }
     float volume() const { return m_volume.load(); }
 
@@ -28,6 +30,7 @@ private:
 
     std::mutex m_mutex;
     AudioFrameSink* m_sink = nullptr;
+    AudioFrameSink* m_tap = nullptr;
     std::atomic<float> m_volume{1.0F};
     webrtc::PushResampler<float> m_resampler;
     std::vector<float> m_mono;

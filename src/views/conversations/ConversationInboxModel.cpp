@@ -55,7 +55,7 @@ void ConversationInboxModel::contextReady()
     connect(&app.auth, &state::AuthStore::userChanged, this, &ConversationInboxModel::rebuildAll);
     connect(&app.notifications, &state::NotificationStore::notificationsChanged, this,
             &ConversationInboxModel::recountUnread);
-    connect(&actions().voice(), &actions::VoiceRosters::conversationsChanged, this,
+    connect(&actions().voice(), &actions::VoiceService::conversationsChanged, this,
             &ConversationInboxModel::recountVoice);
     connect(&app.workspace, &state::WorkspaceStore::selectedConversationIdChanged, this,
             &ConversationInboxModel::followSelection);

@@ -86,8 +86,15 @@ void ConversationViewModel::contextReady()
                 if (roomId == m_conversationId)
                     emit typingChanged();
             });
-    connect(&actions().voice(), &actions::VoiceRosters::conversationsChanged, this,
+    connect(&actions().voice(), &actions::VoiceService::conversationsChanged, this,
             &ConversationViewModel::refreshVoice);
+    connect(this, &ConversationViewModel::conversationChanged, this,
+            &ConversationViewModel::callChanged);
+    connect(this, &ConversationViewModel::headerChanged, this, &ConversationViewModel::callChanged);
+    connect(&app.voice, &state::VoiceStore::activeRoomChanged, this,
+            &ConversationViewModel::callChanged);
+    connect(&app.voice, &state::VoiceStore::connectingChanged, this,
+            &ConversationViewModel::callChanged);
     connect(&app.friends, &state::FriendsStore::friendsChanged, this, onSummaries);
     connect(&app.servers, &state::ServerStore::membersChanged, this,
             &ConversationViewModel::refreshHeader);
@@ -101,6 +108,7 @@ void ConversationViewModel::contextReady()
 
 void ConversationViewModel::retranslate()
 {
+    emit callChanged();
     refreshHeader();
     refreshRights();
     refreshVoice();
@@ -220,6 +228,60 @@ void ConversationViewModel::refreshVoice()
         return;
     m_voicePills = pills;
     emit voiceChanged();
+}
+
+bool ConversationViewModel::inThisCall() const
+{
+    return hasContext() && m_conversationId &&
+           actions().voice().activeConversationId() == m_conversationId;
+}
+
+bool ConversationViewModel::voiceConnecting() const
+{
+    return hasContext() && state().voice.connecting();
+}
+
+QString ConversationViewModel::joinLabel() const
+{
+    if (inThisCall())
+        return i18n::translate(QStringLiteral("social.actions.leave"));
+    if (voiceConnecting())
+        return i18n::translate(QStringLiteral("connection.connecting"));
+    return i18n::translate(QStringLiteral("social.actions.join"));
+}
+
+QString ConversationViewModel::callLabel() const
+{
+    if (voiceConnecting())
+        return i18n::translate(QStringLiteral("connection.connecting"));
+    return i18n::translate(isGroup() ? QStringLiteral("social.actions.startGroupCall")
+                                     : QStringLiteral("social.actions.call"));
+}
+
+void ConversationViewModel::joinOrLeaveCall()
+{
+    if (!hasContext() || !m_conversationId)
+        return;
+    if (inThisCall()) {
+        actions().voice().leaveConversationVoice();
+        return;
+    }
+    if (voiceConnecting())
+        return;
+    [](QPointer<ConversationViewModel> self, actions::VoiceService& voice,
+       QString id) -> QCoro::Task<> {
+        // A join that fails has said so itself.
+        const bool joined = co_await voice.joinConversationVoice(id);
+        if (self && joined)
+            co_await voice.refreshConversationVoiceParticipants(id);
+    }(this, actions().voice(), *m_conversationId);
+}
+
+void ConversationViewModel::call()
+{
+    if (!hasContext() || !m_conversationId || voiceConnecting())
+        return;
+    actions().voice().callConversation(*m_conversationId, isGroup());
 }
 
 bool ConversationViewModel::loading() const

@@ -44,6 +44,12 @@ class ConversationViewModel : public parlino::views::ViewModel
     Q_PROPERTY(QString groupName READ groupName NOTIFY headerChanged)
     Q_PROPERTY(int voiceCount READ voiceCount NOTIFY voiceChanged)
     Q_PROPERTY(QStringList voicePills READ voicePills NOTIFY voiceChanged)
+    // The call buttons: whether this conversation's call is the room the user is in, and
+    // whether a voice connection is being set up (join and call wait for it).
+    Q_PROPERTY(bool inThisCall READ inThisCall NOTIFY callChanged)
+    Q_PROPERTY(bool voiceConnecting READ voiceConnecting NOTIFY callChanged)
+    Q_PROPERTY(QString joinLabel READ joinLabel NOTIFY callChanged)
+    Q_PROPERTY(QString callLabel READ callLabel NOTIFY callChanged)
 
     Q_PROPERTY(parlino::views::MessageListModel* messages READ messages CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY pagingChanged)
@@ -102,6 +108,10 @@ public:
     QString groupName() const { return m_header.groupName; }
     int voiceCount() const { return int(m_voicePills.size()); }
     QStringList voicePills() const { return m_voicePills; }
+    bool inThisCall() const;
+    bool voiceConnecting() const;
+    QString joinLabel() const;
+    QString callLabel() const;
 
     MessageListModel* messages() { return &m_messages; }
     bool loading() const;
@@ -137,6 +147,10 @@ public:
     // The group picker's answer: user ids in the order picked, and the name.
     Q_INVOKABLE void addPeople(const QStringList& userIds, const QString& name);
     Q_INVOKABLE void rename(const QString& name);
+    // Join, or Leave while in this conversation's call.
+    Q_INVOKABLE void joinOrLeaveCall();
+    // Joins first unless already in this call, then rings the others.
+    Q_INVOKABLE void call();
     Q_INVOKABLE void report(const QString& messageId, const QString& reason);
 
     // What a message shows: its invite code (empty for none), its reply quote, its time.
@@ -149,6 +163,7 @@ signals:
     void conversationChanged();
     void headerChanged();
     void voiceChanged();
+    void callChanged();
     void pagingChanged();
     void typingChanged();
     void textChanged();

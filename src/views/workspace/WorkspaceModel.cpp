@@ -64,7 +64,7 @@ void WorkspaceModel::contextReady()
     connect(&state().notifications, &state::NotificationStore::unreadCountChanged, this, onCounts);
     connect(&state().notifications, &state::NotificationStore::channelTagCountsChanged, this,
             onCounts);
-    connect(&actions().voice(), &actions::VoiceRosters::channelsChanged, this,
+    connect(&actions().voice(), &actions::VoiceService::channelsChanged, this,
             &WorkspaceModel::rebuildChannelTree);
     connect(&state().workspace, &state::WorkspaceStore::activeWorkspaceChanged, this,
             &WorkspaceModel::workspaceChanged);

@@ -29,6 +29,7 @@ public:
     {
         emit m_room.connectionQualityChanged(identity, quality);
     }
+    void tracksChanged(const QString& identity) override { emit m_room.tracksChanged(identity); }
 
 private:
     VoiceRoom& m_room;

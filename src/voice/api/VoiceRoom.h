@@ -23,6 +23,9 @@ public:
     QList<livekit::Participant> remoteParticipants() const;
     void setVolume(const QString& identity, livekit::TrackSource source, double volume);
     double volume(const QString& identity, livekit::TrackSource source) const;
+    // The microphone and speaking operations.
+    RoomLink& link() { return *m_link; }
+    const RoomLink& link() const { return *m_link; }
 
 Q_SIGNALS:
     void stateChanged(parlino::voice::RoomState state);
@@ -33,6 +36,7 @@ Q_SIGNALS:
     void activeSpeakersChanged(const QStringList& identities);
     void connectionQualityChanged(const QString& identity,
                                   parlino::voice::livekit::ConnectionQuality quality);
+    void tracksChanged(const QString& identity);
 
 private:
     // The room's events, each emitted as the signal of the same name.

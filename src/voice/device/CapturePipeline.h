@@ -3,6 +3,7 @@
 #include "media/EchoCanceller.h"
 #include "voice/processing/MicrophoneProcessor.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -26,6 +27,13 @@ public:
     {
         return m_microphone.isSpeaking(now, muted);
     }
+    // 0 to 2; amplified samples saturate instead of wrapping.
+    void setInputGain(double gain)
+    {
+        const double clamped = std::isfinite(gain) ? std::clamp(gain, 0.0, 2.0) : 1.0;
+        m_gain.store(float(clamped), std::memory_order_relaxed);
+    }
+    float inputGain() const { return m_gain.load(std::memory_order_relaxed); }
     // RMS of the last frame after echo cancellation, before denoising; 0 before any.
     float level() const { return m_level.load(std::memory_order_relaxed); }
     const media::EchoCanceller& echoCanceller() const { return m_echo; }
@@ -42,6 +50,10 @@ public:
     {
         std::copy(captured.begin(), captured.end(), m_frame.begin());
         m_echo.processCapture(FrameView(m_frame));
+        if (const float gain = m_gain.load(std::memory_order_relaxed); gain != 1.0F) {
+            for (float& s : m_frame)
+                s = std::clamp(s * gain, -1.0F, 1.0F);
+        }
         double sum = 0.0;
         for (const float s : m_frame)
             sum += double(s) * s;
@@ -54,6 +66,7 @@ private:
     MicrophoneProcessor m_microphone;
     std::array<float, kFrameSize> m_frame{};
     std::atomic<float> m_level{0.0f};
+    std::atomic<float> m_gain{1.0F};
 };
 
 } // namespace parlino::voice::device

@@ -12,6 +12,8 @@
 #include <QAudioSource>
 #include <QIODevice>
 #include <QMediaDevices>
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace parlino::voice::device {
@@ -451,6 +453,12 @@ void QtAudioBackend::setDeafened(bool deafened)
     m_deafened.store(deafened, std::memory_order_relaxed);
 }
 
+void QtAudioBackend::setOutputVolume(double volume)
+{
+    const double clamped = std::isfinite(volume) ? std::clamp(volume, 0.0, 1.0) : 1.0;
+    m_outputVolume.store(float(clamped), std::memory_order_relaxed);
+}
+
 bool QtAudioBackend::isSpeaking(bool muted) const
 {
     return m_pipeline.isSpeaking(SpeakingDetector::Clock::now(), muted);
@@ -490,8 +498,14 @@ bool QtAudioBackend::pullPlayout(std::span<std::int16_t, kFrameSize> frame)
         m_pull(frame);
     }
     // The mixer still runs while deafened: remote audio keeps being decoded and measured.
-    if (m_deafened.load(std::memory_order_relaxed))
+    if (m_deafened.load(std::memory_order_relaxed)) {
         std::fill(frame.begin(), frame.end(), std::int16_t(0));
+    } else if (const float volume = m_outputVolume.load(std::memory_order_relaxed);
+               volume != 1.0F) {
+        // Before the echo canceller's render input, so it cancels what is actually heard.
+        for (std::int16_t& sample : frame)
+            sample = std::int16_t(std::clamp(float(sample) * volume, -32768.0F, 32767.0F));
+    }
     m_pipeline.analyzeRender(frame);
     return true;
 }

@@ -54,6 +54,10 @@ public:
     // Deafened: playout continues in silence, so remote audio keeps being decoded.
     void setDeafened(bool deafened);
     bool isDeafened() const { return m_deafened.load(std::memory_order_relaxed); }
+    // 0 to 1, applied to everything played.
+    void setOutputVolume(double volume);
+    // 0 to 2, after echo cancellation and before detection and denoising.
+    void setInputGain(double gain) { m_pipeline.setInputGain(gain); }
     void setNoiseSuppression(bool enabled) { m_pipeline.setNoiseSuppression(enabled); }
     bool isNoiseSuppressionActive() const { return m_pipeline.isNoiseSuppressionActive(); }
     bool isSpeaking(bool muted) const;
@@ -98,6 +102,7 @@ private:
     std::mutex m_pullMutex;
     PlayoutPull m_pull;
     std::atomic<bool> m_deafened{false};
+    std::atomic<float> m_outputVolume{1.0F};
     std::atomic<bool> m_playoutWanted{false};
 };
 

@@ -104,7 +104,8 @@ bool Room::connectToRoom(const QString& url, const QString& token)
         };
         m_engine = std::make_unique<media::MediaEngine>(
             std::move(dispatcher),
-            media::MediaEngine::Options{.allowLoopback = m_options.allowLoopbackMedia});
+            media::MediaEngine::Options{.allowLoopback = m_options.allowLoopbackMedia,
+                                        .audioBackend = m_options.audioBackend});
     }
     if (!m_signal.join(url, token))
         return false;
@@ -233,8 +234,10 @@ void Room::finish(const QString& reason)
 void Room::teardownMedia()
 {
     for (auto& [sid, subscription] : m_subscriptions) {
-        if (subscription->track)
+        if (subscription->track) {
             subscription->track->setSink(nullptr);
+            subscription->track->setTap(nullptr);
+        }
         if (subscription->video)
             subscription->video->setSink(nullptr);
     }

@@ -13,6 +13,7 @@
 #include <memory>
 
 namespace parlino::voice::media {
+class AudioBackend;
 class AudioFrameSink;
 class AudioFrameSource;
 class LocalAudioTrack;
@@ -42,6 +43,8 @@ public:
     {
         // Media on loopback interfaces: in-process tests and a local server.
         bool allowLoopbackMedia = false;
+        // The process's sound hardware for playout; null plays into nothing at real-time pace.
+        media::AudioBackend* audioBackend = nullptr;
     };
 
     explicit Room(QObject* parent = nullptr);
@@ -63,6 +66,8 @@ public:
     bool publishMicrophone(media::AudioFrameSource* source, bool enabled = true);
     void unpublishMicrophone();
     bool isMicrophonePublished() const;
+    // Published or being published.
+    bool hasMicrophone() const;
     // A disabled microphone sends silence and is muted for everyone else.
     void setMicrophoneEnabled(bool enabled);
     bool isMicrophoneEnabled() const;
@@ -85,6 +90,8 @@ public:
     // Received audio of one participant's source goes to `sink` (null stops it). The sink is
     // called on the audio thread and must outlive its attachment.
     void setAudioSink(const QString& identity, TrackSource source, media::AudioFrameSink* sink);
+    // The same audio before the participant's volume (speaking detection).
+    void setAudioTap(const QString& identity, TrackSource source, media::AudioFrameSink* tap);
     // 0 to 2, kept per participant and source and applied to tracks subscribed later too.
     void setVolume(const QString& identity, TrackSource source, double volume);
     double volume(const QString& identity, TrackSource source) const;
@@ -171,6 +178,7 @@ private:
     std::vector<std::shared_ptr<media::RemoteVideoTrack>> m_unresolvedVideoTracks;
     QHash<QString, QHash<int, double>> m_volumes;
     QHash<QString, QHash<int, media::AudioFrameSink*>> m_sinks;
+    QHash<QString, QHash<int, media::AudioFrameSink*>> m_taps;
     QHash<QString, QHash<int, media::VideoFrameSink*>> m_videoSinks;
     QTimer m_connectTimeout;
     QTimer m_resumeTimer;

@@ -26,6 +26,8 @@ struct Room::Microphone
 {
     media::AudioFrameSource* source = nullptr;
     bool enabled = true;
+    // What the publish request told the server; a change before its answer follows it.
+    bool announcedMuted = false;
     QString cid;
     QString sid;
     std::unique_ptr<media::LocalAudioTrack> track;

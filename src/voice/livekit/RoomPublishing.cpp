@@ -20,6 +20,7 @@ bool Room::publishMicrophone(media::AudioFrameSource* source, bool enabled)
     m_microphone = std::make_unique<Microphone>();
     m_microphone->source = source;
     m_microphone->enabled = enabled;
+    m_microphone->announcedMuted = !enabled;
     m_microphone->cid = QUuid::createUuid().toString(QUuid::WithoutBraces);
 
     wire::AddTrackRequest request;
@@ -67,6 +68,8 @@ void Room::onTrackPublished(const wire::TrackPublishedResponse& response)
         return;
     }
     m_microphone->track->setEnabled(m_microphone->enabled);
+    if (m_microphone->announcedMuted == m_microphone->enabled)
+        m_signal.sendMute(m_microphone->sid, !m_microphone->enabled);
     Q_EMIT localTrackPublished(m_microphone->publication());
 }
 
@@ -85,6 +88,11 @@ void Room::unpublishMicrophone()
 bool Room::isMicrophonePublished() const
 {
     return m_microphone && m_microphone->track;
+}
+
+bool Room::hasMicrophone() const
+{
+    return m_microphone != nullptr;
 }
 
 void Room::setMicrophoneEnabled(bool enabled)

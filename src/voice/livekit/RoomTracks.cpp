@@ -86,8 +86,10 @@ void Room::onRemoteTrackRemoved(const std::string& trackId)
         return;
     const auto subscription = std::move(it->second);
     m_subscriptions.erase(it);
-    if (subscription->track)
+    if (subscription->track) {
         subscription->track->setSink(nullptr);
+        subscription->track->setTap(nullptr);
+    }
     if (subscription->video)
         subscription->video->setSink(nullptr);
     Q_EMIT trackUnsubscribed(subscription->identity, subscription->publication);
@@ -131,6 +133,17 @@ void Room::applyPlayback(Subscription& subscription)
     const int key = sourceKey(subscription.publication.source);
     subscription.track->setVolume(m_volumes.value(subscription.identity).value(key, 1.0));
     subscription.track->setSink(m_sinks.value(subscription.identity).value(key, nullptr));
+    subscription.track->setTap(m_taps.value(subscription.identity).value(key, nullptr));
+}
+
+void Room::setAudioTap(const QString& identity, TrackSource source, media::AudioFrameSink* tap)
+{
+    m_taps[identity][sourceKey(source)] = tap;
+    for (auto& [sid, subscription] : m_subscriptions) {
+        if (subscription->track && subscription->identity == identity &&
+            subscription->publication.source == source)
+            subscription->track->setTap(tap);
+    }
 }
 
 void Room::setAudioSink(const QString& identity, TrackSource source, media::AudioFrameSink* sink)

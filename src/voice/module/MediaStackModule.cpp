@@ -1,11 +1,15 @@
 // The voice module's side of the media stack: rooms over libwebrtc and the sound devices over Qt
 // Multimedia, handed to the client through the one exported entry.
+#include "media/AudioFrameSink.h"
 #include "media/rtc/SharedObjectSupport.h"
 #include "voice/api/MediaStack.h"
 #include "voice/device/QtAudioBackend.h"
 #include "voice/livekit/Room.h"
+#include "voice/module/ProcessAudio.h"
+#include "voice/processing/SpeakingDetector.h"
 
 #include <QMediaDevices>
+#include <map>
 
 namespace parlino::voice {
 
@@ -36,13 +40,43 @@ QList<AudioDevice> devicesOf(const std::vector<media::AudioDeviceInfo>& describe
     return devices;
 }
 
+// One received microphone's level, measured before the participant's volume.
+class RemoteDetector final : public media::AudioFrameSink
+{
+public:
+    void onAudioFrame(ConstFrameView frame) override
+    {
+        m_detector.addSamples(frame, SpeakingDetector::Clock::now());
+    }
+    bool isSpeaking() const { return m_detector.isSpeaking(SpeakingDetector::Clock::now(), false); }
+
+private:
+    SpeakingDetector m_detector;
+};
+
 class ModuleRoom final : public RoomLink
 {
 public:
-    ModuleRoom(RoomEvents& events, const MediaStack::RoomOptions& options)
-        : m_room(livekit::Room::Options{.allowLoopbackMedia = options.allowLoopbackMedia})
+    ModuleRoom(RoomEvents& events, const MediaStack::RoomOptions& options, ProcessAudio& audio)
+        : m_audio(audio)
+        , m_room(livekit::Room::Options{.allowLoopbackMedia = options.allowLoopbackMedia,
+                                        .audioBackend = audio.playout()})
     {
         using livekit::Room;
+        const auto tracks = [&events](const QString& identity, const livekit::TrackPublication&) {
+            events.tracksChanged(identity);
+        };
+        QObject::connect(&m_room, &Room::trackPublished, &m_room, tracks);
+        QObject::connect(&m_room, &Room::trackUnpublished, &m_room, tracks);
+        QObject::connect(&m_room, &Room::trackMuted, &m_room, tracks);
+        QObject::connect(&m_room, &Room::trackUnmuted, &m_room, tracks);
+        QObject::connect(&m_room, &Room::trackSubscribed, &m_room, tracks);
+        QObject::connect(&m_room, &Room::trackUnsubscribed, &m_room, tracks);
+        const auto local = [this, &events](const livekit::TrackPublication&) {
+            events.tracksChanged(m_room.localParticipant().identity);
+        };
+        QObject::connect(&m_room, &Room::localTrackPublished, &m_room, local);
+        QObject::connect(&m_room, &Room::localTrackUnpublished, &m_room, local);
         QObject::connect(&m_room, &Room::stateChanged, &m_room,
                          [&events](Room::State state) { events.stateChanged(stateOf(state)); });
         QObject::connect(&m_room, &Room::connectFailed, &m_room,
@@ -81,7 +115,53 @@ public:
         return m_room.volume(identity, source);
     }
 
+    ~ModuleRoom() override
+    {
+        m_room.unpublishMicrophone();
+        for (const auto& [identity, detector] : m_detectors)
+            m_room.setAudioTap(identity, livekit::TrackSource::Microphone, nullptr);
+    }
+
+    bool publishMicrophone(bool enabled) override
+    {
+        return m_room.publishMicrophone(m_microphone.get(), enabled);
+    }
+    void unpublishMicrophone() override { m_room.unpublishMicrophone(); }
+    bool isMicrophonePublished() const override { return m_room.hasMicrophone(); }
+    void setMicrophoneEnabled(bool enabled) override { m_room.setMicrophoneEnabled(enabled); }
+    bool isMicrophoneEnabled() const override { return m_room.isMicrophoneEnabled(); }
+
+    void startSpeakingDetector(const QString& identity) override
+    {
+        // A new detector replaces the old one: the tap moves before the old one goes.
+        auto detector = std::make_unique<RemoteDetector>();
+        m_room.setAudioTap(identity, livekit::TrackSource::Microphone, detector.get());
+        m_detectors[identity] = std::move(detector);
+    }
+    void stopSpeakingDetector(const QString& identity) override
+    {
+        const auto it = m_detectors.find(identity);
+        if (it == m_detectors.end())
+            return;
+        m_room.setAudioTap(identity, livekit::TrackSource::Microphone, nullptr);
+        m_detectors.erase(it);
+    }
+    bool isSpeaking(const QString& identity) const override
+    {
+        const auto it = m_detectors.find(identity);
+        return it != m_detectors.end() && it->second->isSpeaking();
+    }
+    bool hasSpeakingDetector(const QString& identity) const override
+    {
+        return m_detectors.contains(identity);
+    }
+
 private:
+    ProcessAudio& m_audio;
+    // Outlives the room, which stops using it when it goes.
+    std::unique_ptr<media::AudioFrameSource> m_microphone = m_audio.newMicrophone();
+    // The taps point at these: declared before the room, so the room goes first.
+    std::map<QString, std::unique_ptr<RemoteDetector>> m_detectors;
     livekit::Room m_room;
 };
 
@@ -90,7 +170,20 @@ class ModuleStack final : public MediaStack
 public:
     std::unique_ptr<RoomLink> createRoom(RoomEvents& events, const RoomOptions& options) override
     {
-        return std::make_unique<ModuleRoom>(events, options);
+        return std::make_unique<ModuleRoom>(events, options, m_audio);
+    }
+    void configureAudio(const AudioSetup& setup) override { m_audio.configure(setup); }
+    void setInputDevice(const QString& id) override { m_audio.setInputDevice(id); }
+    void setOutputDevice(const QString& id) override { m_audio.setOutputDevice(id); }
+    void setNoiseSuppression(bool enabled) override { m_audio.setNoiseSuppression(enabled); }
+    bool isNoiseSuppressionActive() const override { return m_audio.isNoiseSuppressionActive(); }
+    void setInputGain(double gain) override { m_audio.setInputGain(gain); }
+    void setOutputVolume(double volume) override { m_audio.setOutputVolume(volume); }
+    void setDeafened(bool deafened) override { m_audio.setDeafened(deafened); }
+    bool isLocalSpeaking(bool muted) const override { return m_audio.isLocalSpeaking(muted); }
+    void playSound(const QByteArray& wav, double volume) override
+    {
+        m_audio.playSound(wav, volume);
     }
     QList<AudioDevice> inputDevices() const override
     {
@@ -100,6 +193,9 @@ public:
     {
         return devicesOf(device::describeOutputs(QMediaDevices::audioOutputs()));
     }
+
+private:
+    ProcessAudio m_audio;
 };
 
 } // namespace

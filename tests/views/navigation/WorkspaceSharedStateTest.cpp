@@ -2,7 +2,7 @@
 // and hub events drive them.
 
 #include "TestUtil.h"
-#include "actions/VoiceRosters.h"
+#include "actions/VoiceService.h"
 #include "context/AppContext.h"
 #include "i18n/Language.h"
 #include "realtime/events/VoiceEventSink.h"
@@ -43,8 +43,8 @@ protected:
 
 TEST_F(WorkspaceSharedState, RosterEventsReplaceRemoveAndFollowProfiles)
 {
-    actions::VoiceRosters& rosters = app.voice();
-    QSignalSpy channels(&rosters, &actions::VoiceRosters::channelsChanged);
+    actions::VoiceService& rosters = app.voice();
+    QSignalSpy channels(&rosters, &actions::VoiceService::channelsChanged);
     rosters.setServerChannelRosters(
         {"lounge", "gaming"},
         {service::VoiceChannelPresence{"lounge", {VoiceParticipant{"ada", "Ada", std::nullopt}}}});

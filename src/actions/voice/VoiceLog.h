@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace parlino::actions {
+Q_DECLARE_LOGGING_CATEGORY(lcVoiceSession)
+} // namespace parlino::actions
