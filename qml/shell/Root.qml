@@ -73,6 +73,9 @@ Rectangle {
         }
     }
 
+    // Links waiting for the user's word, over whatever the stage shows.
+    LinkPrompts {}
+
     // Placed by itself in the window's overlay, above open dialogs.
     ToastStack {}
 }

@@ -5,6 +5,7 @@
 
 #include "actions/AuthActions.h"
 #include "actions/ConversationActions.h"
+#include "actions/DeepLinkActions.h"
 #include "actions/InviteDetailsCache.h"
 #include "actions/LinkActions.h"
 #include "actions/MessageActions.h"
@@ -38,6 +39,7 @@ public:
     ReactionActions& reactions() { return m_reactions; }
     TransferActions& transfers() { return m_transfers; }
     LinkActions& links() { return m_links; }
+    DeepLinkActions& deepLinks() { return m_deepLinks; }
     // The voice session (for now the rosters, without rooms).
     VoiceRosters& voice() { return m_voice; }
 
@@ -56,6 +58,7 @@ private:
     SearchActions m_search;
     ReactionActions m_reactions;
     LinkActions m_links;
+    DeepLinkActions m_deepLinks;
 };
 
 } // namespace parlino::actions

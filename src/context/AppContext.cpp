@@ -1,5 +1,6 @@
 #include "context/AppContext.h"
 
+#include "host/links/DeepLinkSource.h"
 #include "realtime/notifications/NotificationBridge.h"
 #include "state/settings/PresenceStore.h"
 #include "state/storage/SessionStorage.h"
@@ -8,6 +9,8 @@
 
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QPointer>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcContext, "parlino.context")
 
@@ -97,6 +100,7 @@ AppContext::AppContext(service::SecretStore& secrets, Desktop desktop, QObject* 
     wireSystemNotifications();
     m_actions.transfers().setSaveDialog(m_desktop.saveDialog);
     m_state.auth.initFromStorage();
+    wireDeepLinks();
 }
 
 AppContext::~AppContext()
@@ -161,6 +165,21 @@ void AppContext::wireState()
     connect(&m_state.conversations, &state::ConversationStore::summariesChanged, this, autoSelect);
     connect(&workspace, &state::WorkspaceStore::selectedConversationIdChanged, this, autoSelect);
     connect(&workspace, &state::WorkspaceStore::selectedDirectContactChanged, this, autoSelect);
+}
+
+void AppContext::wireDeepLinks()
+{
+    m_actions.deepLinks().setBringForward(m_desktop.bringForward);
+    host::DeepLinkSource* source = m_desktop.deepLinks;
+    if (!source)
+        return;
+    connect(source, &host::DeepLinkSource::linksOpened, this,
+            [this](const QStringList& links) { m_actions.deepLinks().handleLinks(links); });
+    // After the host's start-up step, which may hide the window that a link then brings back.
+    QTimer::singleShot(0, this, [this, source = QPointer<host::DeepLinkSource>(source)] {
+        if (source)
+            m_actions.deepLinks().handleLinks(source->takeStartLinks());
+    });
 }
 
 void AppContext::wireSystemNotifications()

@@ -25,6 +25,7 @@
 class QQmlEngine;
 
 namespace parlino::host {
+class DeepLinkSource;
 class Notifier;
 class SaveDialog;
 } // namespace parlino::host
@@ -45,6 +46,8 @@ struct Desktop
     std::function<bool()> inBackground;
     // Shows the main window before a clicked notification opens its target.
     std::function<void()> bringForward;
+    // The `parlino:` links the process started with and those handed over later.
+    host::DeepLinkSource* deepLinks = nullptr;
     // Asks the host to rebuild the interface.
     std::function<void()> restartInterface;
 };
@@ -78,6 +81,7 @@ private:
     void wireSignOut();
     void wireState();
     void wireSystemNotifications();
+    void wireDeepLinks();
 
     Desktop m_desktop;
     QNetworkAccessManager m_network;

@@ -35,6 +35,7 @@ host::InterfaceFactory interfaceFactory()
             if (QWindow* window = mainWindow())
                 window->alert(0);
         };
+        desktop.deepLinks = &app.deepLinks();
         desktop.restartInterface = [host = QPointer<host::HostApp>(&app)] {
             if (host)
                 host->requestRestart();

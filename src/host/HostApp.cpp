@@ -8,6 +8,7 @@
 #include "host/MainWindow.h"
 #include "host/PolicyNetwork.h"
 #include "host/SingleInstance.h"
+#include "host/links/ExternalUrl.h"
 #include "host/transfer/TransferCommands.h"
 
 #include <QApplication>
@@ -89,6 +90,7 @@ HostApp::HostApp(std::unique_ptr<Platform> platform, InterfaceFactory buildInter
 {
     attachTransferCommands(m_bridge, m_platform ? m_platform->saveDialog.get() : nullptr,
                            TransferSettings::forBuild());
+    attachLinkCommands(m_bridge);
 }
 
 HostApp::~HostApp()
@@ -139,6 +141,8 @@ std::optional<QString> HostApp::start(const QStringList& arguments)
         QGuiApplication::windowIcon().isNull() ? applicationIcon() : QGuiApplication::windowIcon();
     m_window->setIcon(m_icon);
     connect(m_window.get(), &MainWindow::closeRequested, this, &HostApp::onWindowCloseRequested);
+    // Before the interface is built: it reads them as it starts.
+    m_deepLinks.setStartArguments(arguments);
     if (!buildInterface())
         return QStringLiteral("the root view could not be loaded");
     m_window->show();
@@ -155,6 +159,14 @@ std::optional<QString> HostApp::startupStep(const QStringList& arguments)
         return QStringLiteral("the tray could not be built");
     connect(tray, &TrayIcon::clicked, this, &HostApp::onTrayClicked);
     connect(tray, &TrayIcon::quitRequested, this, &HostApp::quit);
+
+    // A development build leaves the desktop's link handler alone unless asked.
+    DesktopEntries* entries = m_platform->desktopEntries.get();
+    if (entries &&
+        (!build::kDevelopment || arguments.contains(QLatin1String(kRegisterLinksArgument)))) {
+        if (!entries->registerUrlScheme())
+            qCWarning(lcHost) << "[app] the parlino: link handler could not be registered";
+    }
 
     if (hasHiddenArgument(arguments)) {
         // Hidden without a tray, the window could never come back.
@@ -194,6 +206,7 @@ void HostApp::onLaunchArguments(const QStringList& arguments)
 {
     show_main_window();
     emit launchArgumentsReceived(arguments);
+    m_deepLinks.deliver(arguments);
 }
 
 void HostApp::onTrayClicked()

@@ -2,6 +2,7 @@
 
 #include "host/CommandBridge.h"
 #include "host/HostEvents.h"
+#include "host/links/DeepLinkSource.h"
 #include "host/platform/Platform.h"
 
 #include <QIcon>
@@ -51,6 +52,7 @@ public:
     CommandBridge& bridge() { return m_bridge; }
     HostEvents& events() { return m_events; }
     Platform& platform() { return *m_platform; }
+    DeepLinkSource& deepLinks() { return m_deepLinks; }
 
 signals:
     // The arguments of a later start, kept for the links it may carry.
@@ -72,6 +74,7 @@ private:
     bool m_restartQueued = false;
     CommandBridge m_bridge;
     HostEvents m_events;
+    DeepLinkSource m_deepLinks;
 };
 
 // Registers the C++ types the views use; safe to call more than once.

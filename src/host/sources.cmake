@@ -6,15 +6,15 @@ target_sources(parlino_core PRIVATE
     ${_dir}/ContentPolicy.cpp ${_dir}/ContentPolicy.h ${_dir}/HostApp.cpp ${_dir}/HostApp.h
     ${_dir}/HostEvents.cpp ${_dir}/HostEvents.h ${_dir}/IconImageProvider.cpp
     ${_dir}/IconImageProvider.h ${_dir}/LaunchArguments.cpp ${_dir}/LaunchArguments.h
-    ${_dir}/MainWindow.cpp ${_dir}/MainWindow.h ${_dir}/PolicyNetwork.cpp ${_dir}/PolicyNetwork.h
+    ${_dir}/links/DeepLinkSource.cpp ${_dir}/links/DeepLinkSource.h ${_dir}/links/ExternalUrl.cpp ${_dir}/links/ExternalUrl.h ${_dir}/MainWindow.cpp ${_dir}/MainWindow.h ${_dir}/PolicyNetwork.cpp ${_dir}/PolicyNetwork.h
     ${_dir}/SingleInstance.cpp ${_dir}/SingleInstance.h ${_dir}/WindowHost.cpp ${_dir}/WindowHost.h
-    ${_dir}/platform/Notifier.h ${_dir}/platform/Platform.cpp ${_dir}/platform/Platform.h
+    ${_dir}/platform/DesktopEntries.h ${_dir}/platform/Notifier.h ${_dir}/platform/Platform.cpp ${_dir}/platform/Platform.h
     ${_dir}/platform/SaveDialog.h ${_dir}/platform/TrayIcon.h ${_dir}/platform/fake/FakeNotifier.cpp
     ${_dir}/platform/fake/FakeNotifier.h ${_dir}/platform/fake/FakeSaveDialog.cpp
     ${_dir}/platform/fake/FakeSaveDialog.h ${_dir}/platform/fake/FakeTrayIcon.cpp
     ${_dir}/platform/fake/FakeTrayIcon.h ${_dir}/platform/linux/FileSaveDialog.cpp
     ${_dir}/platform/linux/FileSaveDialog.h ${_dir}/platform/linux/FreedesktopNotifier.cpp
-    ${_dir}/platform/linux/FreedesktopNotifier.h ${_dir}/platform/linux/SystemTrayIcon.cpp
+    ${_dir}/platform/linux/FreedesktopNotifier.h ${_dir}/platform/linux/XdgDesktopEntries.cpp ${_dir}/platform/linux/XdgDesktopEntries.h ${_dir}/platform/linux/SystemTrayIcon.cpp
     ${_dir}/platform/linux/SystemTrayIcon.h ${_dir}/transfer/Download.cpp
     ${_dir}/transfer/Download.h ${_dir}/transfer/FileNames.cpp ${_dir}/transfer/FileNames.h
     ${_dir}/transfer/TransferClient.cpp ${_dir}/transfer/TransferClient.h

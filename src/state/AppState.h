@@ -5,6 +5,7 @@
 
 #include "state/AuthStore.h"
 #include "state/ConversationStore.h"
+#include "state/DeepLinkStore.h"
 #include "state/FriendsStore.h"
 #include "state/LinkOpenStore.h"
 #include "state/MemberPopoutStore.h"
@@ -39,6 +40,7 @@ public:
     MemberPopoutStore memberPopout;
     ProfileCardStore profileCard;
     LinkOpenStore linkOpen;
+    DeepLinkStore deepLinks;
     RealtimeStore realtime;
     NotificationStore notifications;
     ToastStore toasts;

@@ -3,7 +3,7 @@ set(_dir ${CMAKE_CURRENT_LIST_DIR})
 target_sources(parlino_core PRIVATE
     ${_dir}/AppState.h ${_dir}/AuthStore.cpp ${_dir}/AuthStore.h ${_dir}/ConversationStore.cpp
     ${_dir}/ConversationStore.h ${_dir}/FriendsStore.cpp ${_dir}/FriendsStore.h
-    ${_dir}/LinkOpenStore.cpp ${_dir}/LinkOpenStore.h ${_dir}/MemberPopoutStore.cpp
+    ${_dir}/DeepLinkStore.cpp ${_dir}/DeepLinkStore.h ${_dir}/LinkOpenStore.cpp ${_dir}/LinkOpenStore.h ${_dir}/MemberPopoutStore.cpp
     ${_dir}/MemberPopoutStore.h ${_dir}/MessageLog.h ${_dir}/MessageSource.h
     ${_dir}/MessageStore.cpp ${_dir}/MessageStore.h ${_dir}/MessageThreads.cpp
     ${_dir}/MessageThreads.h ${_dir}/ProfileCardStore.cpp ${_dir}/ProfileCardStore.h

@@ -7,6 +7,9 @@
 #include "host/platform/linux/FileSaveDialog.h"
 #include "host/platform/linux/FreedesktopNotifier.h"
 #include "host/platform/linux/SystemTrayIcon.h"
+#include "host/platform/linux/XdgDesktopEntries.h"
+
+#include <QCoreApplication>
 
 namespace parlino::host {
 
@@ -21,6 +24,9 @@ std::unique_ptr<Platform> Platform::native()
         std::make_unique<service::KeychainSecretStore>(QString::fromLatin1(build::kAppId));
     platform->notifier = std::make_unique<FreedesktopNotifier>();
     platform->saveDialog = std::make_unique<FileSaveDialog>();
+    const XdgDirs dirs = XdgDirs::fromEnvironment();
+    platform->desktopEntries = std::make_unique<XdgDesktopEntries>(
+        dirs, launcherPath(dirs, QCoreApplication::applicationFilePath()));
     return platform;
 }
 
@@ -31,6 +37,7 @@ std::unique_ptr<Platform> Platform::fake()
     platform->secrets = std::make_unique<service::MemorySecretStore>();
     platform->notifier = std::make_unique<FakeNotifier>();
     platform->saveDialog = std::make_unique<FakeSaveDialog>();
+    platform->desktopEntries = std::make_unique<FakeDesktopEntries>();
     return platform;
 }
 
