@@ -61,9 +61,8 @@ void DeepLinkActions::handleLinks(const std::optional<QStringList>& links)
         if (m_handledHandoffs.contains(*codes.handoffCode))
             return;
         if (m_scope.state.auth.isAuthenticated()) {
-            deepLinks.setPendingHandoff(
-                state::PendingHandoff{*codes.handoffCode, codes.inviteCode,
-                                      accountName(m_scope.state.auth)});
+            deepLinks.setPendingHandoff(state::PendingHandoff{*codes.handoffCode, codes.inviteCode,
+                                                              accountName(m_scope.state.auth)});
             askUser();
             return;
         }

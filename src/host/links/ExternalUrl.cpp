@@ -45,13 +45,12 @@ std::optional<QString> open_external_url(const QString& url, const ProcessLaunch
 
 void attachLinkCommands(CommandBridge& bridge, ProcessLauncher launch)
 {
-    bridge.setAsyncBody(QString::fromLatin1(CommandBridge::kOpenExternalUrl),
-                        [launch = std::move(launch)](CommandArgs args) -> QCoro::Task<CommandResult> {
-                            const auto error =
-                                open_external_url(args.string(QStringLiteral("url")), launch);
-                            co_return error ? CommandResult::reject(*error)
-                                            : CommandResult::resolve();
-                        });
+    bridge.setAsyncBody(
+        QString::fromLatin1(CommandBridge::kOpenExternalUrl),
+        [launch = std::move(launch)](CommandArgs args) -> QCoro::Task<CommandResult> {
+            const auto error = open_external_url(args.string(QStringLiteral("url")), launch);
+            co_return error ? CommandResult::reject(*error) : CommandResult::resolve();
+        });
 }
 
 } // namespace parlino::host

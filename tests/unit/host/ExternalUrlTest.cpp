@@ -1,6 +1,7 @@
+#include "host/links/ExternalUrl.h"
+
 #include "host/CommandBridge.h"
 #include "host/links/DeepLinkSource.h"
-#include "host/links/ExternalUrl.h"
 
 #include <QCoro/QCoroTask>
 #include <QDeadlineTimer>
@@ -74,8 +75,8 @@ TEST(ExternalUrlTest, TheCommandStartsTheSystemOpenerWithOneArgument)
     const QString record = dir.filePath("args");
     QFile script(dir.filePath("xdg-open"));
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + record.toUtf8() + ".tmp\"\nmv \"" +
-                 record.toUtf8() + ".tmp\" \"" + record.toUtf8() + "\"\n");
+    script.write("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + record.toUtf8() +
+                 ".tmp\"\nmv \"" + record.toUtf8() + ".tmp\" \"" + record.toUtf8() + "\"\n");
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QByteArray path = qgetenv("PATH");
@@ -84,8 +85,8 @@ TEST(ExternalUrlTest, TheCommandStartsTheSystemOpenerWithOneArgument)
     CommandBridge bridge;
     attachLinkCommands(bridge);
     const QString url = "https://example.com/x?q=a;touch${IFS}/tmp/pwned&r=`id`";
-    const CommandResult result = QCoro::waitFor(
-        bridge.invoke(CommandBridge::kOpenExternalUrl, QJsonObject{{"url", url}}));
+    const CommandResult result =
+        QCoro::waitFor(bridge.invoke(CommandBridge::kOpenExternalUrl, QJsonObject{{"url", url}}));
     qputenv("PATH", path);
     ASSERT_TRUE(result.ok) << result.error.toStdString();
 

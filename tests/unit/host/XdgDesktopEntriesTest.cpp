@@ -71,11 +71,12 @@ TEST(DesktopExecTest, TheSchemeHandlerIsSetInDefaultApplicationsAndNothingElseCh
                                      mime, id),
               "[Default Applications]\ntext/html=web.desktop\n"
               "x-scheme-handler/parlino=app.desktop\n\n[Added Associations]\nx=y\n");
-    EXPECT_EQ(withDefaultApplication("[Default Applications]\nx-scheme-handler/parlino=old.desktop\n"
-                                     "text/html=web.desktop\n",
-                                     mime, id),
-              "[Default Applications]\nx-scheme-handler/parlino=app.desktop\n"
-              "text/html=web.desktop\n");
+    EXPECT_EQ(
+        withDefaultApplication("[Default Applications]\nx-scheme-handler/parlino=old.desktop\n"
+                               "text/html=web.desktop\n",
+                               mime, id),
+        "[Default Applications]\nx-scheme-handler/parlino=app.desktop\n"
+        "text/html=web.desktop\n");
 }
 
 TEST_F(XdgDesktopEntriesTest, AutostartComesAndGoesWithItsFile)
