@@ -29,7 +29,7 @@ AppDialog {
         DialogHeading {
             width: parent.width
             kicker: I18n.t("social.inviteCard.kicker")
-            title: invite.state === "ready" ? invite.serverName : I18n.t("app.invite.previewTitle")
+            title: I18n.t("app.invite.previewTitle")
             body: I18n.t("app.invite.previewBody")
         }
 
@@ -120,7 +120,8 @@ AppDialog {
             }
             AppButton {
                 objectName: "invitePreviewJoin"
-                text: dialog.prompt.busy ? I18n.t("app.invite.joining") : I18n.t("social.actions.join")
+                // "Open" for a server the user is already in.
+                text: dialog.prompt.busy ? I18n.t("app.invite.joining") : I18n.t(invite.buttonKey)
                 enabled: !dialog.prompt.busy && invite.canPress
                 onClicked: dialog.prompt.joinInvite()
             }

@@ -53,7 +53,8 @@ protected:
 
     void start(const QStringList& arguments)
     {
-        m_host = std::make_unique<host::HostApp>(host::Platform::fake(), context::interfaceFactory());
+        m_host =
+            std::make_unique<host::HostApp>(host::Platform::fake(), context::interfaceFactory());
         const auto error = m_host->start(arguments);
         ASSERT_FALSE(error) << error->toStdString();
         m_host->window()->resize(1280, 800);
@@ -64,7 +65,10 @@ protected:
 
     context::AppContext& app() { return *context::currentContext(*m_host); }
     state::AppState& state() { return app().state(); }
-    QQuickItem* item(const QString& name) { return findItem(m_host->window()->contentItem(), name); }
+    QQuickItem* item(const QString& name)
+    {
+        return findItem(m_host->window()->contentItem(), name);
+    }
     bool showing(const QString& name) { return shown(item(name)); }
 
     void click(const QString& name)
@@ -129,7 +133,8 @@ protected:
     QStringList requestPaths()
     {
         QStringList paths;
-        for (const QJsonValue& entry : m_service->control("GET", "/control/requests").json.toArray())
+        for (const QJsonValue& entry :
+             m_service->control("GET", "/control/requests").json.toArray())
             paths << entry.toObject().value("path").toString();
         return paths;
     }
@@ -160,9 +165,8 @@ TEST_F(LinkFlowTest, AnInviteTheProcessStartedWithIsPreviewedAndJoinedOnlyOnJoin
     ASSERT_TRUE(waitUntil([&] { return showing("invitePreviewJoin"); }));
     // A link waiting for the user brings the hidden window up.
     EXPECT_TRUE(m_host->window()->isVisible());
-    ASSERT_TRUE(waitUntil([&] {
-        return item("invitePreviewServer")->property("text").toString() == "Night Shift";
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return item("invitePreviewServer")->property("text").toString() == "Night Shift"; }));
 
     m_service->control("DELETE", "/control/requests");
     click("invitePreviewCancel");
@@ -173,7 +177,8 @@ TEST_F(LinkFlowTest, AnInviteTheProcessStartedWithIsPreviewedAndJoinedOnlyOnJoin
 
     // The same link again, from a later start: asked again, joined on Join.
     launchAgain({"parlino", "parlino://invite/" + code});
-    ASSERT_TRUE(waitUntil([&] { return showing("invitePreviewJoin") && item("invitePreviewJoin")->isEnabled(); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return showing("invitePreviewJoin") && item("invitePreviewJoin")->isEnabled(); }));
     click("invitePreviewJoin");
     ASSERT_TRUE(waitUntil([&] { return hasServer(serverId); }, 10000));
     ASSERT_TRUE(waitUntil([&] { return !showing("invitePreviewJoin"); }));
@@ -200,8 +205,11 @@ TEST_F(LinkFlowTest, AHandOffForAnotherAccountAsksFirstAndLeavesNothingOfTheFirs
     signIn("demo");
     const QString demoId = state().auth.user()->id;
     const QString graceId = login("grace").value("user").toObject().value("id").toString();
-    const QString code = m_service->control("POST", "/control/handoff", QJsonObject{{"userId", graceId}})
-                             .json.toObject().value("code").toString();
+    const QString code =
+        m_service->control("POST", "/control/handoff", QJsonObject{{"userId", graceId}})
+            .json.toObject()
+            .value("code")
+            .toString();
     ASSERT_FALSE(code.isEmpty());
     QStringList demoServers;
     for (const auto& server : state().servers.servers())
@@ -224,7 +232,8 @@ TEST_F(LinkFlowTest, AHandOffForAnotherAccountAsksFirstAndLeavesNothingOfTheFirs
     launchAgain({"parlino", "parlino://auth?code=" + code});
     ASSERT_TRUE(waitUntil([&] { return showing("handoffConfirm"); }));
     click("handoffConfirm");
-    ASSERT_TRUE(waitUntil([&] { return state().auth.user() && state().auth.user()->id == graceId; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return state().auth.user() && state().auth.user()->id == graceId; },
+                          10000));
     ASSERT_TRUE(waitUntil([&] { return !showing("handoffConfirm"); }));
     settle();
 
@@ -297,7 +306,8 @@ TEST_F(LinkFlowTest, AnExternalLinkOpensOnlyAfterConfirmation)
         return launcherWorks;
     });
 
-    ASSERT_TRUE(app().actions().links().requestExternalLink("HTTPS://WWW.Example.COM/a b", std::nullopt));
+    ASSERT_TRUE(
+        app().actions().links().requestExternalLink("HTTPS://WWW.Example.COM/a b", std::nullopt));
     ASSERT_TRUE(waitUntil([&] { return showing("externalLinkOpen"); }));
     EXPECT_EQ(item("externalLinkHeading")->property("text").toString(), "example.com");
     EXPECT_EQ(item("externalLinkUrl")->property("text").toString(), "HTTPS://WWW.Example.COM/a b");
@@ -314,9 +324,8 @@ TEST_F(LinkFlowTest, AnExternalLinkOpensOnlyAfterConfirmation)
     EXPECT_EQ(item("externalLinkHeading")->property("text").toString(), "Docs");
     launcherWorks = false;
     click("externalLinkOpen");
-    ASSERT_TRUE(waitUntil([&] {
-        return toastTexts().contains(i18n::translate("externalLink.error.openFailed"));
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return toastTexts().contains(i18n::translate("externalLink.error.openFailed")); }));
     EXPECT_TRUE(showing("externalLinkOpen"));
 
     launcherWorks = true;
