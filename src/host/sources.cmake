@@ -20,4 +20,6 @@ target_sources(parlino_core PRIVATE
     ${_dir}/transfer/TransferClient.cpp ${_dir}/transfer/TransferClient.h
     ${_dir}/transfer/TransferCommands.cpp ${_dir}/transfer/TransferCommands.h
     ${_dir}/transfer/TransferTexts.h ${_dir}/transfer/Upload.cpp ${_dir}/transfer/Upload.h
-    ${_dir}/transfer/UploadForm.cpp ${_dir}/transfer/UploadForm.h)
+    ${_dir}/transfer/UploadForm.cpp ${_dir}/transfer/UploadForm.h
+    ${_dir}/updater/ArchiveUnpacker.cpp ${_dir}/updater/ArchiveUnpacker.h
+    ${_dir}/updater/MinisignVerifier.cpp ${_dir}/updater/MinisignVerifier.h)

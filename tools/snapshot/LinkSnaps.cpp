@@ -19,8 +19,7 @@ std::unique_ptr<host::MainWindow> signedInRoot(QQmlEngine& engine, AppContext& a
     auto window = std::make_unique<host::MainWindow>();
     if (!signInDemoContext(app, window.get()) || !window->loadRoot(engine))
         return nullptr;
-    if (!pumpUntil([&app] { return app.state().servers.activeTextChannelId().has_value(); },
-                   15000))
+    if (!pumpUntil([&app] { return app.state().servers.activeTextChannelId().has_value(); }, 15000))
         std::fprintf(stderr, "the workspace selected no channel\n");
     return window;
 }
@@ -67,38 +66,37 @@ void registerLinkSnaps(SnapRegistry& registry)
                          QStringList{QStringLiteral("parlino://auth?code=snapshot-handoff")});
                      return whenShown(std::move(window), QStringLiteral("handoffConfirm"));
                  });
-    registry.add(QStringLiteral("invite-preview"),
-                 QStringLiteral("an opened invite link, before Join"),
-                 [](QQmlEngine& engine, AppContext& app) -> std::unique_ptr<QQuickWindow> {
-                     auto window = signedInRoot(engine, app);
-                     if (!window)
-                         return nullptr;
-                     const auto serverId = app.state().servers.activeServerId();
-                     if (!serverId)
-                         return nullptr;
-                     QString code;
-                     QCoro::waitFor([](service::ApiClient& api, QString id,
-                                       QString& out) -> QCoro::Task<> {
-                         auto invite = co_await service::serverApi::createInvite(api, id, 24, true);
-                         if (invite.ok())
-                             out = invite.value().code;
-                     }(app.api(), *serverId, code));
-                     if (code.isEmpty()) {
-                         std::fprintf(stderr, "no invite could be made\n");
-                         return nullptr;
-                     }
-                     app.actions().deepLinks().handleLinks(
-                         QStringList{QStringLiteral("parlino://invite/") + code});
-                     QQuickWindow* raw = window.get();
-                     pumpUntil(
-                         [raw] {
-                             QQuickItem* name =
-                                 findItem(raw->contentItem(), QStringLiteral("invitePreviewServer"));
-                             return name && !name->property("text").toString().isEmpty();
-                         },
-                         10000);
-                     return whenShown(std::move(window), QStringLiteral("invitePreviewJoin"));
-                 });
+    registry.add(
+        QStringLiteral("invite-preview"), QStringLiteral("an opened invite link, before Join"),
+        [](QQmlEngine& engine, AppContext& app) -> std::unique_ptr<QQuickWindow> {
+            auto window = signedInRoot(engine, app);
+            if (!window)
+                return nullptr;
+            const auto serverId = app.state().servers.activeServerId();
+            if (!serverId)
+                return nullptr;
+            QString code;
+            QCoro::waitFor([](service::ApiClient& api, QString id, QString& out) -> QCoro::Task<> {
+                auto invite = co_await service::serverApi::createInvite(api, id, 24, true);
+                if (invite.ok())
+                    out = invite.value().code;
+            }(app.api(), *serverId, code));
+            if (code.isEmpty()) {
+                std::fprintf(stderr, "no invite could be made\n");
+                return nullptr;
+            }
+            app.actions().deepLinks().handleLinks(
+                QStringList{QStringLiteral("parlino://invite/") + code});
+            QQuickWindow* raw = window.get();
+            pumpUntil(
+                [raw] {
+                    QQuickItem* name =
+                        findItem(raw->contentItem(), QStringLiteral("invitePreviewServer"));
+                    return name && !name->property("text").toString().isEmpty();
+                },
+                10000);
+            return whenShown(std::move(window), QStringLiteral("invitePreviewJoin"));
+        });
 }
 
 } // namespace parlino::snapshot
