@@ -91,6 +91,23 @@ HostApp::HostApp(std::unique_ptr<Platform> platform, InterfaceFactory buildInter
     attachTransferCommands(m_bridge, m_platform ? m_platform->saveDialog.get() : nullptr,
                            TransferSettings::forBuild());
     attachLinkCommands(m_bridge);
+    RestartHooks hooks;
+    hooks.releaseInstance = [this] {
+        if (m_instance)
+            m_instance->release();
+    };
+    hooks.reclaimInstance = [this] {
+        if (m_instance)
+            m_instance->reclaim();
+    };
+    hooks.windowHidden = [] {
+        QWindow* window = findWindow(QString::fromLatin1(kMainWindowLabel));
+        return !window || !window->isVisible();
+    };
+    hooks.quit = [this] { quit(); };
+    m_updater = std::make_unique<Updater>(m_updateNetwork, m_events, std::move(hooks),
+                                          &UpdaterSettings::forBuild);
+    m_updater->attachTo(m_bridge);
 }
 
 HostApp::~HostApp()
@@ -145,6 +162,8 @@ std::optional<QString> HostApp::start(const QStringList& arguments)
     m_deepLinks.setStartArguments(arguments);
     if (!buildInterface())
         return QStringLiteral("the root view could not be loaded");
+    // The installer of this version waits to hear that it came up.
+    reportStartedVersion();
     m_window->show();
     m_window->requestActivate();
     return startupStep(arguments);
@@ -180,6 +199,7 @@ std::optional<QString> HostApp::startupStep(const QStringList& arguments)
 
 void HostApp::acceptHandovers(SingleInstance& instance)
 {
+    m_instance = &instance;
     connect(&instance, &SingleInstance::argumentsReceived, this, &HostApp::onLaunchArguments);
 }
 

@@ -4,9 +4,12 @@
 #include "host/HostEvents.h"
 #include "host/links/DeepLinkSource.h"
 #include "host/platform/Platform.h"
+#include "host/updater/Updater.h"
 
 #include <QIcon>
+#include <QNetworkAccessManager>
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <functional>
 #include <memory>
@@ -53,6 +56,7 @@ public:
     HostEvents& events() { return m_events; }
     Platform& platform() { return *m_platform; }
     DeepLinkSource& deepLinks() { return m_deepLinks; }
+    Updater& updater() { return *m_updater; }
 
 signals:
     // The arguments of a later start, kept for the links it may carry.
@@ -75,6 +79,9 @@ private:
     CommandBridge m_bridge;
     HostEvents m_events;
     DeepLinkSource m_deepLinks;
+    QNetworkAccessManager m_updateNetwork;
+    QPointer<SingleInstance> m_instance;
+    std::unique_ptr<Updater> m_updater;
 };
 
 // Registers the C++ types the views use; safe to call more than once.

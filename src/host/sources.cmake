@@ -22,4 +22,6 @@ target_sources(parlino_core PRIVATE
     ${_dir}/transfer/TransferTexts.h ${_dir}/transfer/Upload.cpp ${_dir}/transfer/Upload.h
     ${_dir}/transfer/UploadForm.cpp ${_dir}/transfer/UploadForm.h
     ${_dir}/updater/ArchiveUnpacker.cpp ${_dir}/updater/ArchiveUnpacker.h
-    ${_dir}/updater/MinisignVerifier.cpp ${_dir}/updater/MinisignVerifier.h)
+    ${_dir}/updater/MinisignVerifier.cpp ${_dir}/updater/MinisignVerifier.h
+    ${_dir}/updater/SemanticVersion.cpp ${_dir}/updater/SemanticVersion.h
+    ${_dir}/updater/Updater.cpp ${_dir}/updater/Updater.h)

@@ -15,8 +15,8 @@ constexpr const char kTrusted[] = "trusted comment: ";
 
 std::optional<QByteArray> base64(const QByteArray& text)
 {
-    auto decoded = QByteArray::fromBase64Encoding(text.trimmed(),
-                                                  QByteArray::AbortOnBase64DecodingErrors);
+    auto decoded =
+        QByteArray::fromBase64Encoding(text.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
     return std::move(*decoded);

@@ -37,7 +37,10 @@ QByteArray header(const Entry& entry, char type, const QByteArray& name, qint64 
     block[156] = type;
     std::memcpy(block.data() + 157, entry.link.constData(),
                 size_t(std::min<qsizetype>(entry.link.size(), 100)));
-    std::memcpy(block.data() + 257, "ustar\0" "00", 8);
+    std::memcpy(block.data() + 257,
+                "ustar\0"
+                "00",
+                8);
     std::memset(block.data() + 148, ' ', 8);
     qint64 sum = 0;
     for (char c : block)
@@ -135,7 +138,9 @@ TEST_F(ArchiveUnpackerTest, HostileEntriesAreRefusedAndNothingStays)
         {"link to an absolute path", {{"bin", '2', {}, 0777, "/etc"}}},
         {"link leading up", {{"up", '2', {}, 0777, "../outside"}}},
         {"file through a link leading out",
-         {{"sub/", '5', {}, 0755}, {"sub/up", '2', {}, 0777, "../.."}, {"sub/up/outside", '0', "x"}}},
+         {{"sub/", '5', {}, 0755},
+          {"sub/up", '2', {}, 0777, "../.."},
+          {"sub/up/outside", '0', "x"}}},
         {"link whose real target leaves",
          {{"d", '2', {}, 0777, "."},
           {"a/b/", '5', {}, 0755},
