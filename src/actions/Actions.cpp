@@ -17,6 +17,7 @@ Actions::Actions(Scope scope)
     , m_reactions(scope)
     , m_links(scope.state)
     , m_deepLinks(scope, m_auth, m_servers)
+    , m_updater(scope.state)
 {
     m_invites.setApi(&scope.api);
 }

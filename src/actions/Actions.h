@@ -15,6 +15,7 @@
 #include "actions/ServerActions.h"
 #include "actions/SocialActions.h"
 #include "actions/TransferActions.h"
+#include "actions/UpdaterActions.h"
 #include "actions/VoiceRosters.h"
 #include "actions/WorkspaceActions.h"
 
@@ -40,6 +41,7 @@ public:
     TransferActions& transfers() { return m_transfers; }
     LinkActions& links() { return m_links; }
     DeepLinkActions& deepLinks() { return m_deepLinks; }
+    UpdaterActions& updater() { return m_updater; }
     // The voice session (for now the rosters, without rooms).
     VoiceRosters& voice() { return m_voice; }
 
@@ -59,6 +61,7 @@ private:
     ReactionActions m_reactions;
     LinkActions m_links;
     DeepLinkActions m_deepLinks;
+    UpdaterActions m_updater;
 };
 
 } // namespace parlino::actions

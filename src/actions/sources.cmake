@@ -12,5 +12,5 @@ target_sources(parlino_core PRIVATE
     ${_dir}/SearchActions.cpp ${_dir}/SearchActions.h ${_dir}/ServerActions.cpp
     ${_dir}/ServerActions.h ${_dir}/ServerSnapshot.cpp ${_dir}/ServerSnapshot.h
     ${_dir}/SocialActions.cpp ${_dir}/SocialActions.h
-    ${_dir}/TransferActions.cpp ${_dir}/TransferActions.h ${_dir}/VoiceRosters.cpp
+    ${_dir}/TransferActions.cpp ${_dir}/TransferActions.h ${_dir}/UpdaterActions.cpp ${_dir}/UpdaterActions.h ${_dir}/VoiceRosters.cpp
     ${_dir}/VoiceRosters.h ${_dir}/WorkspaceActions.cpp ${_dir}/WorkspaceActions.h)

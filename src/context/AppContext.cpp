@@ -101,6 +101,9 @@ AppContext::AppContext(service::SecretStore& secrets, Desktop desktop, QObject* 
     m_actions.transfers().setSaveDialog(m_desktop.saveDialog);
     m_state.auth.initFromStorage();
     wireDeepLinks();
+    // Before anything else is shown: the startup update gate.
+    m_actions.updater().setHost(m_desktop.updater);
+    m_actions.updater().runStartupGate();
 }
 
 AppContext::~AppContext()

@@ -46,6 +46,8 @@ struct Desktop
     std::function<bool()> inBackground;
     // Shows the main window before a clicked notification opens its target.
     std::function<void()> bringForward;
+    // The host's updater; without it the startup gate stays closed.
+    actions::UpdaterHost updater;
     // The `parlino:` links the process started with and those handed over later.
     host::DeepLinkSource* deepLinks = nullptr;
     // Asks the host to rebuild the interface.

@@ -15,6 +15,7 @@
 #include "state/RealtimeStore.h"
 #include "state/ServerStore.h"
 #include "state/ToastStore.h"
+#include "state/UpdateGateStore.h"
 #include "state/WorkspaceStore.h"
 #include "state/notifications/NotificationStore.h"
 
@@ -44,6 +45,7 @@ public:
     RealtimeStore realtime;
     NotificationStore notifications;
     ToastStore toasts;
+    UpdateGateStore updateGate;
     AuthStore auth;
 };
 

@@ -9,7 +9,7 @@ target_sources(parlino_core PRIVATE
     ${_dir}/MessageThreads.h ${_dir}/ProfileCardStore.cpp ${_dir}/ProfileCardStore.h
     ${_dir}/ProfilePatch.h ${_dir}/ReadStateStore.cpp ${_dir}/ReadStateStore.h
     ${_dir}/RealtimeStore.cpp ${_dir}/RealtimeStore.h ${_dir}/ReplaceIfDifferent.h
-    ${_dir}/ServerStore.cpp ${_dir}/ServerStore.h ${_dir}/ToastStore.cpp ${_dir}/ToastStore.h
+    ${_dir}/ServerStore.cpp ${_dir}/ServerStore.h ${_dir}/ToastStore.cpp ${_dir}/ToastStore.h ${_dir}/UpdateGateStore.cpp ${_dir}/UpdateGateStore.h
     ${_dir}/WorkspaceStore.cpp ${_dir}/WorkspaceStore.h
     ${_dir}/notifications/ClientNotification.cpp ${_dir}/notifications/ClientNotification.h
     ${_dir}/notifications/NotificationStore.cpp ${_dir}/notifications/NotificationStore.h

@@ -34,7 +34,7 @@ target_sources(parlino_core PRIVATE
     ${_dir}/search/SearchPanelModel.cpp ${_dir}/search/SearchPanelModel.h
     ${_dir}/search/SearchText.cpp ${_dir}/search/SearchText.h
     ${_dir}/shell/ConnectionBannerModel.cpp
-    ${_dir}/shell/ConnectionBannerModel.h ${_dir}/timeline/MessageListModel.cpp
+    ${_dir}/shell/ConnectionBannerModel.h ${_dir}/shell/StartupUpdateModel.cpp ${_dir}/shell/StartupUpdateModel.h ${_dir}/timeline/MessageListModel.cpp
     ${_dir}/timeline/MessageListModel.h
     ${_dir}/composer/ComposerModel.cpp ${_dir}/composer/ComposerModel.h
     ${_dir}/composer/LinkPreviewDraft.cpp ${_dir}/composer/LinkPreviewDraft.h

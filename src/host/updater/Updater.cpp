@@ -135,6 +135,17 @@ QString linkTarget(const QString& path)
     return length > 0 ? QString::fromLocal8Bit(buffer.left(length)) : QString();
 }
 
+const QString kNotManaged = QStringLiteral("not a per-user installation");
+
+// A build tree's or a package manager's program is expected here and is not worth a warning.
+void logConfigError(const QString& error)
+{
+    if (error == kNotManaged)
+        qCInfo(lcUpdater).noquote() << "updater configuration invalid: " + error;
+    else
+        qCWarning(lcUpdater).noquote() << "updater configuration invalid: " + error;
+}
+
 } // namespace
 
 UpdaterSettings UpdaterSettings::forBuild()
@@ -152,11 +163,11 @@ UpdaterSettings UpdaterSettings::forBuild()
 
 QJsonObject AppUpdateInfo::toJson() const
 {
-    return {{QStringLiteral("version"), version},
-            {QStringLiteral("currentVersion"), currentVersion},
-            {QStringLiteral("notes"), notes ? QJsonValue(*notes) : QJsonValue(QJsonValue::Null)},
-            {QStringLiteral("pubDate"),
-             pubDate ? QJsonValue(*pubDate) : QJsonValue(QJsonValue::Null)}};
+    return {
+        {QStringLiteral("version"), version},
+        {QStringLiteral("currentVersion"), currentVersion},
+        {QStringLiteral("notes"), notes ? QJsonValue(*notes) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("pubDate"), pubDate ? QJsonValue(*pubDate) : QJsonValue(QJsonValue::Null)}};
 }
 
 Updater::Updater(QNetworkAccessManager& network, HostEvents& events, RestartHooks hooks,
@@ -209,7 +220,7 @@ std::optional<Updater::Config> Updater::buildUpdater(QString* error) const
     const QString running = QFileInfo(s.runningExecutable).canonicalFilePath();
     if (root.isEmpty() || !QFileInfo(currentLink(root)).isSymLink() ||
         !running.startsWith(root + QStringLiteral("/versions/"))) {
-        *error = QStringLiteral("not a per-user installation");
+        *error = kNotManaged;
         return std::nullopt;
     }
     config.root = root;
@@ -217,14 +228,15 @@ std::optional<Updater::Config> Updater::buildUpdater(QString* error) const
 }
 
 QCoro::Task<std::optional<Updater::Release>> Updater::lookUp(const Config& config, bool* timedOut,
-                                                            QString* error)
+                                                             QString* error)
 {
     QNetworkRequest request(config.settings.endpoint);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     std::unique_ptr<QNetworkReply> reply(m_network.get(request));
     const auto started = std::chrono::steady_clock::now();
-    const bool finished = co_await qCoro(reply.get()).waitForFinished(config.settings.lookupTimeout);
+    const bool finished =
+        co_await qCoro(reply.get()).waitForFinished(config.settings.lookupTimeout);
     if (!finished) {
         reply->abort();
         *timedOut = true;
@@ -250,10 +262,8 @@ QCoro::Task<std::optional<Updater::Release>> Updater::lookUp(const Config& confi
     }
     if (*newer <= 0)
         co_return std::nullopt;
-    const QJsonObject platform = feed.value(QStringLiteral("platforms"))
-                                     .toObject()
-                                     .value(config.settings.target)
-                                     .toObject();
+    const QJsonObject platform =
+        feed.value(QStringLiteral("platforms")).toObject().value(config.settings.target).toObject();
     Release release;
     release.version = version;
     release.notes = optionalText(feed.value(QStringLiteral("notes")));
@@ -279,7 +289,7 @@ QCoro::Task<CommandResult> Updater::check()
     QString error;
     const auto config = buildUpdater(&error);
     if (!config) {
-        qCWarning(lcUpdater).noquote() << "updater configuration invalid: " + error;
+        logConfigError(error);
         co_return CommandResult::reject(texts::kConfigInvalid);
     }
     QPointer<Updater> self = this;
@@ -297,10 +307,9 @@ QCoro::Task<CommandResult> Updater::check()
     }
     if (!release)
         co_return CommandResult::resolve();
-    co_return CommandResult::resolve(
-        AppUpdateInfo{release->version, config->settings.runningVersion, release->notes,
-                      release->pubDate}
-            .toJson());
+    co_return CommandResult::resolve(AppUpdateInfo{
+        release->version, config->settings.runningVersion, release->notes, release->pubDate}
+                                         .toJson());
 }
 
 QCoro::Task<CommandResult> Updater::install()
@@ -338,7 +347,7 @@ QCoro::Task<CommandResult> Updater::runInstall(std::shared_ptr<Flight>)
     QString error;
     auto config = buildUpdater(&error);
     if (!config) {
-        qCWarning(lcUpdater).noquote() << "updater configuration invalid: " + error;
+        logConfigError(error);
         co_return CommandResult::reject(texts::kConfigInvalid);
     }
     QPointer<Updater> self = this;
@@ -369,7 +378,8 @@ QCoro::Task<CommandResult> Updater::runInstall(std::shared_ptr<Flight>)
         co_return CommandResult::reject(texts::kInstallFailed);
     if (!failure) {
         // Not one byte is unpacked before the signature holds.
-        const MinisignVerdict verdict = verifyMinisign(config->key, release->signature, config->digest);
+        const MinisignVerdict verdict =
+            verifyMinisign(config->key, release->signature, config->digest);
         if (!verdict.ok)
             failure = QStringLiteral("signature: ") + verdict.reason;
     }
@@ -463,8 +473,8 @@ std::optional<QString> Updater::installTree(const Config& config, const Release&
         release.version.startsWith(u'.'))
         return QStringLiteral("the version cannot name a folder");
     const QString versions = config.root + QStringLiteral("/versions");
-    const QString partial = versions + QStringLiteral("/.") + release.version +
-                            QStringLiteral(".partial");
+    const QString partial =
+        versions + QStringLiteral("/.") + release.version + QStringLiteral(".partial");
     const QString finalTree = versions + u'/' + release.version;
     QDir(partial).removeRecursively();
     if (auto error = unpackTarGz(stagingPath, partial))

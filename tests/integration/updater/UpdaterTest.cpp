@@ -2,10 +2,11 @@
 // installation: what the interface hears, what is on disk afterwards, and what the new version
 // has to say for itself.
 
+#include "host/updater/Updater.h"
+
 #include "LocalServiceProcess.h"
 #include "TestUtil.h"
 #include "host/HostEvents.h"
-#include "host/updater/Updater.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -79,7 +80,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        ASSERT_EQ(run("minisign", {"-G", "-W", "-p", "feed.pub", "-s", "feed.key"}, m_dir.path()), 0);
+        ASSERT_EQ(run("minisign", {"-G", "-W", "-p", "feed.pub", "-s", "feed.key"}, m_dir.path()),
+                  0);
         ASSERT_EQ(run("minisign", {"-G", "-W", "-p", "other.pub", "-s", "other.key"}, m_dir.path()),
                   0);
         LocalServiceProcess::Options options;
@@ -121,8 +123,9 @@ protected:
         EXPECT_TRUE(writeFile(tree + "/bin/parlino", program, true));
         EXPECT_TRUE(writeFile(tree + "/lib/parlino/data.bin", QByteArray(300000, 'd')));
         const QString archive = tree + ".tar.gz";
-        EXPECT_EQ(run("tar", QStringList{"-czf", archive, "-C", tree} + extraTarArguments +
-                                 QStringList{"bin", "lib"},
+        EXPECT_EQ(run("tar",
+                      QStringList{"-czf", archive, "-C", tree} + extraTarArguments +
+                          QStringList{"bin", "lib"},
                       m_dir.path()),
                   0);
         return readFile(archive);
@@ -158,7 +161,8 @@ protected:
         stray.removeAll("versions");
         stray.removeAll("current");
         for (const QString& v :
-             QDir(m_root + "/versions").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+             QDir(m_root + "/versions")
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
             if (v.startsWith('.'))
                 stray << "versions/" + v;
         return stray;
