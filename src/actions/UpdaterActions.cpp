@@ -49,10 +49,9 @@ void UpdaterActions::setHost(UpdaterHost host)
     m_host = std::move(host);
     // The first frame already shows the gate when a host will check.
     if (m_host.present())
-        m_state.updateGate.setGate(
-            {Phase::Checking, std::nullopt,
-             i18n::translate(QStringLiteral("app.updater.startupChecking")), std::nullopt, 0,
-             std::nullopt});
+        m_state.updateGate.setGate({Phase::Checking, std::nullopt,
+                                    i18n::translate(QStringLiteral("app.updater.startupChecking")),
+                                    std::nullopt, 0, std::nullopt});
 }
 
 void UpdaterActions::cancel()
@@ -90,8 +89,8 @@ QCoro::Task<> UpdaterActions::gate(int generation)
     });
     auto& gateStore = m_state.updateGate;
     gateStore.setGate({Phase::Checking, std::nullopt,
-                       i18n::translate(QStringLiteral("app.updater.startupChecking")),
-                       std::nullopt, 0, std::nullopt});
+                       i18n::translate(QStringLiteral("app.updater.startupChecking")), std::nullopt,
+                       0, std::nullopt});
     const HostCommandAnswer check = co_await m_host.invoke(QStringLiteral("check_for_app_update"));
     if (!self || generation != m_generation)
         co_return;
@@ -104,10 +103,10 @@ QCoro::Task<> UpdaterActions::gate(int generation)
     m_safety.stop();
     const QJsonObject info = check.value.toObject();
     const QString notes = info.value(QStringLiteral("notes")).toString().trimmed();
-    gateStore.setGate({Phase::Downloading, info.value(QStringLiteral("version")).toString(),
-                       notes.isEmpty() ? i18n::translate(QStringLiteral("app.updater.updateFound"))
-                                       : notes,
-                       0.0, 0, std::nullopt});
+    gateStore.setGate(
+        {Phase::Downloading, info.value(QStringLiteral("version")).toString(),
+         notes.isEmpty() ? i18n::translate(QStringLiteral("app.updater.updateFound")) : notes, 0.0,
+         0, std::nullopt});
     const HostCommandAnswer installed =
         co_await m_host.invoke(QStringLiteral("install_app_update"));
     if (!self || generation != m_generation)
@@ -141,17 +140,19 @@ void UpdaterActions::onProgress(int generation, const QJsonObject& payload)
         if (const auto total = number(payload.value(QStringLiteral("contentLength"))))
             gate.totalBytes = total;
         const bool knownTotal = gate.totalBytes && *gate.totalBytes > 0;
-        gate.progress = knownTotal ? std::optional(std::min(
-                                         double(gate.downloadedBytes) / double(*gate.totalBytes), 1.0))
-                                   : std::nullopt;
-        gate.detail = knownTotal
-                          ? i18n::translate(
-                                QStringLiteral("app.updater.downloadProgressWithTotal"),
-                                {{QStringLiteral("downloaded"), i18n::formatGateBytes(double(gate.downloadedBytes))},
-                                 {QStringLiteral("total"), i18n::formatGateBytes(double(*gate.totalBytes))}})
-                          : i18n::translate(QStringLiteral("app.updater.downloadProgress"),
-                                            {{QStringLiteral("downloaded"),
-                                              i18n::formatGateBytes(double(gate.downloadedBytes))}});
+        gate.progress =
+            knownTotal ? std::optional(
+                             std::min(double(gate.downloadedBytes) / double(*gate.totalBytes), 1.0))
+                       : std::nullopt;
+        gate.detail =
+            knownTotal ? i18n::translate(QStringLiteral("app.updater.downloadProgressWithTotal"),
+                                         {{QStringLiteral("downloaded"),
+                                           i18n::formatGateBytes(double(gate.downloadedBytes))},
+                                          {QStringLiteral("total"),
+                                           i18n::formatGateBytes(double(*gate.totalBytes))}})
+                       : i18n::translate(QStringLiteral("app.updater.downloadProgress"),
+                                         {{QStringLiteral("downloaded"),
+                                           i18n::formatGateBytes(double(gate.downloadedBytes))}});
     } else if (kind == QLatin1String("finished")) {
         gate.phase = Phase::Downloading;
         gate.progress = 1.0;

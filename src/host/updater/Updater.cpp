@@ -203,6 +203,15 @@ std::optional<Updater::Config> Updater::buildUpdater(QString* error) const
     Config config;
     config.settings = m_settings ? m_settings() : UpdaterSettings::forBuild();
     const UpdaterSettings& s = config.settings;
+    // Only a per-user installation is ours to update; a package manager's or a build tree's
+    // program is left alone.
+    const QString root = QFileInfo(s.installRoot).canonicalFilePath();
+    const QString running = QFileInfo(s.runningExecutable).canonicalFilePath();
+    if (root.isEmpty() || !QFileInfo(currentLink(root)).isSymLink() ||
+        !running.startsWith(root + QStringLiteral("/versions/"))) {
+        *error = kNotManaged;
+        return std::nullopt;
+    }
     QString keyError;
     const auto key = MinisignPublicKey::parse(s.publicKey, &keyError);
     if (!key) {
@@ -212,15 +221,6 @@ std::optional<Updater::Config> Updater::buildUpdater(QString* error) const
     config.key = *key;
     if (!s.endpoint.isValid() || s.endpoint.isRelative()) {
         *error = QStringLiteral("the feed address is not an absolute address");
-        return std::nullopt;
-    }
-    // Only a per-user installation is ours to update; a package manager's or a build tree's
-    // program is left alone.
-    const QString root = QFileInfo(s.installRoot).canonicalFilePath();
-    const QString running = QFileInfo(s.runningExecutable).canonicalFilePath();
-    if (root.isEmpty() || !QFileInfo(currentLink(root)).isSymLink() ||
-        !running.startsWith(root + QStringLiteral("/versions/"))) {
-        *error = kNotManaged;
         return std::nullopt;
     }
     config.root = root;

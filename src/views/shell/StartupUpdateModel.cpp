@@ -60,8 +60,9 @@ QString StartupUpdateModel::title() const
     if (gate.phase == Phase::Error)
         return i18n::translate(QStringLiteral("app.updater.errorTitle"));
     // "Updating Parlino · v{version}", or without the version part when none is known.
-    const QString withVersion = i18n::translate(QStringLiteral("app.updater.installingTitle"),
-                                                {{QStringLiteral("version"), gate.version.value_or(QString())}});
+    const QString withVersion =
+        i18n::translate(QStringLiteral("app.updater.installingTitle"),
+                        {{QStringLiteral("version"), gate.version.value_or(QString())}});
     if (gate.version && !gate.version->isEmpty())
         return withVersion;
     const qsizetype dot = withVersion.indexOf(QStringLiteral(" · "));

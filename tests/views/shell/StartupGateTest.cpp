@@ -137,9 +137,16 @@ protected:
 TEST(GateBytesTest, SizesArePrintedInSteps)
 {
     const std::pair<double, const char*> cases[] = {
-        {0, "0 B"},         {-5, "0 B"},         {std::nan(""), "0 B"}, {512, "512 B"},
-        {1023, "1023 B"},   {1024, "1.0 KB"},    {1536, "1.5 KB"},      {1572864, "1.5 MB"},
-        {1073741824.0 * 3, "3.0 GB"}, {1073741824.0 * 4096, "4096.0 GB"},
+        {0, "0 B"},
+        {-5, "0 B"},
+        {std::nan(""), "0 B"},
+        {512, "512 B"},
+        {1023, "1023 B"},
+        {1024, "1.0 KB"},
+        {1536, "1.5 KB"},
+        {1572864, "1.5 MB"},
+        {1073741824.0 * 3, "3.0 GB"},
+        {1073741824.0 * 4096, "4096.0 GB"},
     };
     for (const auto& [bytes, text] : cases)
         EXPECT_EQ(i18n::formatGateBytes(bytes), text) << bytes;
