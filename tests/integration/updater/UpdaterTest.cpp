@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -121,7 +122,11 @@ protected:
     {
         const QString tree = m_dir.filePath("tree-" + QString::number(++m_trees));
         EXPECT_TRUE(writeFile(tree + "/bin/parlino", program, true));
-        EXPECT_TRUE(writeFile(tree + "/lib/parlino/data.bin", QByteArray(300000, 'd')));
+        // Bytes that do not compress, so the archive comes in several pieces.
+        QByteArray data(300000, '\0');
+        QRandomGenerator random(m_trees);
+        random.fillRange(reinterpret_cast<quint32*>(data.data()), data.size() / 4);
+        EXPECT_TRUE(writeFile(tree + "/lib/parlino/data.bin", data));
         const QString archive = tree + ".tar.gz";
         EXPECT_EQ(run("tar",
                       QStringList{"-czf", archive, "-C", tree} + extraTarArguments +
@@ -379,4 +384,27 @@ TEST_F(UpdaterTest, AProgramOutsideAPerUserInstallationIsNotUpdated)
     EXPECT_TRUE(m_heard.isEmpty());
     EXPECT_EQ(current(), versionFolder("0.1.5"));
     EXPECT_TRUE(strayFiles().isEmpty());
+}
+
+TEST_F(UpdaterTest, AnArchiveWithoutALengthReportsNoTotal)
+{
+    publish("0.2.0", archiveOf(reportingProgram("0.2.0")));
+    ASSERT_LT(m_service
+                  ->control("POST", "/control/inject",
+                            QJsonObject{{"path", "/downloads/desktop/Parlino_0.2.0_x86_64.tar.gz"},
+                                        {"withoutLength", true},
+                                        {"pieceDelayMs", 20}})
+                  .status,
+              300);
+    const CommandResult result = install();
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    ASSERT_GE(m_heard.size(), 4);
+    EXPECT_EQ(kinds(), (QStringList{"started", "progress", "finished"}));
+    for (const Event& e : m_heard)
+        EXPECT_TRUE(e.contentLength.isNull()) << e.kind.toStdString();
+    // Slowed down, the archive came in more than one piece.
+    EXPECT_GE(std::count_if(m_heard.begin(), m_heard.end(),
+                            [](const Event& e) { return e.kind == "progress"; }),
+              2);
+    EXPECT_EQ(current(), versionFolder("0.2.0"));
 }
