@@ -259,6 +259,38 @@ TEST_F(LinkFlowTest, AHandOffForAnotherAccountAsksFirstAndLeavesNothingOfTheFirs
     EXPECT_EQ(state().auth.user()->username, "grace");
 }
 
+TEST_F(LinkFlowTest, AHandOffWhileSignedOutSignsInAndItsInviteIsThenPreviewed)
+{
+    const auto [serverId, invite] = graceServerWithInvite();
+    const QString demoId = login("demo").value("user").toObject().value("id").toString();
+    start({"parlino"});
+    ASSERT_FALSE(state().auth.isAuthenticated());
+
+    // A code the service does not know: the service's reason as a toast, nobody signed in.
+    launchAgain({"parlino", "parlino://auth?code=unknown-code"});
+    ASSERT_TRUE(waitUntil([&] {
+        return toastTexts().contains(i18n::translate("errors.api.auth.handoff_code_invalid"));
+    }));
+    EXPECT_FALSE(state().auth.isAuthenticated());
+
+    const QString code =
+        m_service->control("POST", "/control/handoff", QJsonObject{{"userId", demoId}})
+            .json.toObject()
+            .value("code")
+            .toString();
+    launchAgain({"parlino", "parlino://auth?code=" + code + "&invite=" + invite});
+    ASSERT_TRUE(waitUntil([&] { return state().auth.isAuthenticated(); }, 10000));
+    EXPECT_EQ(state().auth.user()->id, demoId);
+    // Nobody was signed in, so nothing was asked; the invite still waits for Join.
+    EXPECT_FALSE(showing("handoffConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return showing("invitePreviewJoin"); }));
+    EXPECT_FALSE(hasServer(serverId));
+    click("invitePreviewCancel");
+    ASSERT_TRUE(waitUntil([&] { return !showing("invitePreviewJoin"); }));
+    settle();
+    EXPECT_FALSE(hasServer(serverId));
+}
+
 TEST_F(LinkFlowTest, HostileLinksAreRefusedWithAToastAndSendNothing)
 {
     start({"parlino"});
