@@ -404,7 +404,7 @@ QCoro::Task<CommandResult> Updater::runInstall(std::shared_ptr<Flight>)
     co_return CommandResult::resolve();
 }
 
-QCoro::Task<std::optional<QString>> Updater::download(const Config& config, const Release& release,
+QCoro::Task<std::optional<QString>> Updater::download(Config& config, const Release& release,
                                                       const QString& stagingPath)
 {
     QFile::remove(stagingPath);
@@ -461,7 +461,7 @@ QCoro::Task<std::optional<QString>> Updater::download(const Config& config, cons
         co_return QStringLiteral("the staging file cannot be written");
     }
     file.close();
-    const_cast<Config&>(config).digest = digest.finish();
+    config.digest = digest.finish();
     progress(QStringLiteral("finished"), release.version);
     co_return std::nullopt;
 }

@@ -105,7 +105,7 @@ private:
     QCoro::Task<CommandResult> runInstall(std::shared_ptr<Flight> flight);
     QCoro::Task<std::optional<Release>> lookUp(const Config& config, bool* timedOut,
                                                QString* error);
-    QCoro::Task<std::optional<QString>> download(const Config& config, const Release& release,
+    QCoro::Task<std::optional<QString>> download(Config& config, const Release& release,
                                                  const QString& stagingPath);
     std::optional<QString> installTree(const Config& config, const Release& release,
                                        const QString& stagingPath, QString* previousTarget);
