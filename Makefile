@@ -7,7 +7,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 JOBS ?= $(shell nproc)
 SERVICE_PORT ?= 5080
 
-.PHONY: run test check deps npm-deps dev asan release bench snap format clean
+.PHONY: run test check deps npm-deps dev asan release bench dist snap format clean
 
 deps:
 	@tools/install-deps.sh
@@ -57,6 +57,17 @@ bench: deps npm-deps
 	@echo "installed: $$(du -sh build/release/stage | cut -f1) ($$(cd build/release/stage && find . -type f -printf '%s %p\n' | sort -rn | awk '{printf "%s %.1f MiB; ", $$2, $$1/1048576}'))"
 	@echo "debug info beside it, not installed: $$(du -ch build/release/src/app/*.debug | tail -1 | cut -f1)"
 	@for b in build/release/bench/bench_*; do [ -x "$$b" ] && QT_QPA_PLATFORM=offscreen "$$b"; done
+
+# The release archive a per-user installation is made from (tools/install-user.sh) and that the
+# update feed offers: bin/parlino and lib/parlino/ at its top.
+VERSION = $(shell awk '/^project/ { for (i = 1; i < NF; i++) if ($$i == "VERSION") print $$(i + 1) }' CMakeLists.txt)
+dist: deps npm-deps
+	$(call configure,release)
+	@cmake --build --preset release -j $(JOBS) --target parlino parlino-voice
+	@rm -rf build/release/stage
+	@cmake --install build/release --prefix build/release/stage >/dev/null
+	@tar -czf build/Parlino_$(VERSION)_x86_64.tar.gz -C build/release/stage --owner=0 --group=0 bin lib
+	@echo "build/Parlino_$(VERSION)_x86_64.tar.gz"
 
 FORMATTED = git ls-files -z '*.cpp' '*.h'
 

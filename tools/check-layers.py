@@ -39,7 +39,8 @@ LAYERS: dict[str, dict[str, list[str]]] = {
     "actions": {  # load from the service, write state
         "owns": ["src/actions/"],
         "may_include": ["actions", "state", "service", "realtime", "voice", "i18n",
-                        "src/host/platform/", "src/host/transfer/", "media"],
+                        "src/host/platform/", "src/host/transfer/", "src/host/links/",
+                        "media"],
     },
     "realtime": {  # the hub and its events; no view state, no window
         "owns": ["src/realtime/"],

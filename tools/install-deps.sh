@@ -10,7 +10,7 @@ packages=(
     qml6-module-qtquick-dialogs
     qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qttest
     qml6-module-qtqml-workerscript qml6-module-qtqml
-    qcoro-qt6-dev qtkeychain-qt6-dev libbrotli-dev brotli libsodium-dev libssl-dev
+    qcoro-qt6-dev qtkeychain-qt6-dev libbrotli-dev brotli libsodium-dev zlib1g-dev libssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev libicu-dev dbus-daemon minisign
     pulseaudio pulseaudio-utils  # the null sound server of tests/support/with-null-audio.sh
     xvfb libxcb1-dev  # bench_startup watches windows map on a private X server

@@ -81,6 +81,9 @@ ControlServer::ControlServer(LocalService& service, QObject* parent)
             injection.faults.stallAfterBytes =
                 in.optionalInteger("stallAfterBytes", 0, kLargest).value_or(-1);
             injection.faults.stallMs = int(in.optionalInteger("stallMs", 0, 120000).value_or(0));
+            injection.faults.withoutLength = in.optionalBoolean("withoutLength").value_or(false);
+            injection.faults.pieceDelayMs =
+                int(in.optionalInteger("pieceDelayMs", 0, 10000).value_or(0));
             injection.location = in.optionalText("location", 4096).value_or(QString());
             injection.remaining = int(in.optionalInteger("times", 1, 1000000).value_or(-1));
             const QJsonValue body = r.body.value("body");
@@ -88,8 +91,7 @@ ControlServer::ControlServer(LocalService& service, QObject* parent)
                 in.fail(errors::badField("body", "must be an object or an array"));
             if (in.failed())
                 return in.error();
-            if (injection.status == 0 && injection.delayMs == 0 &&
-                injection.faults.cutAfterBytes < 0 && injection.faults.stallAfterBytes < 0)
+            if (injection.status == 0 && injection.delayMs == 0 && !injection.faults.any())
                 return errors::badField("status", "give a status, a delay or a body fault");
             if (body.isObject() || body.isArray())
                 injection.body = body;

@@ -21,7 +21,10 @@ void BodyStream::start(QHttpServerResponder&& responder, const Reply& head, qint
         held->writeHeader("Content-Type", head.contentType);
     for (const auto& [name, value] : head.headers)
         held->writeHeader(name, value);
-    held->writeHeader("Content-Length", QByteArray::number(size));
+    if (faults.withoutLength)
+        held->writeHeader("Connection", "close");
+    else
+        held->writeHeader("Content-Length", QByteArray::number(size));
     // Ends the header block: a stall or a cut before the first byte still sends the headers.
     held->writeBody(QByteArray());
     // The socket owns the stream: a closed connection ends it.
@@ -71,9 +74,20 @@ void BodyStream::pump()
         }
         m_responder->writeBody(m_source(m_offset, length));
         m_offset += length;
+        if (m_faults.pieceDelayMs > 0 && m_offset < m_size) {
+            m_pausing = true;
+            QTimer::singleShot(m_faults.pieceDelayMs, this, [this] {
+                m_pausing = false;
+                pump();
+            });
+            return;
+        }
     }
     if (m_offset >= m_size) {
         m_finished = true;
+        // Without a length the close is what ends the body; written data goes out first.
+        if (m_faults.withoutLength)
+            m_socket->disconnectFromHost();
         deleteLater();
     }
 }

@@ -19,6 +19,15 @@ struct BodyFaults
     qint64 cutAfterBytes = -1;   // close the connection after this many body bytes
     qint64 stallAfterBytes = -1; // after this many body bytes send nothing for stallMs
     int stallMs = 0;
+    // Announce no length: the body ends when the connection closes.
+    bool withoutLength = false;
+    // Pause this long between pieces of the body (a slow link).
+    int pieceDelayMs = 0;
+
+    bool any() const
+    {
+        return cutAfterBytes >= 0 || stallAfterBytes >= 0 || withoutLength || pieceDelayMs > 0;
+    }
 };
 
 // Bytes [offset, offset + length) of a body.

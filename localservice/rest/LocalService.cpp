@@ -294,7 +294,7 @@ Reply LocalService::answer(const QString& path, Request& request)
 void LocalService::respond(QHttpServerResponder&& responder, const Reply& reply,
                            const BodyFaults& faults)
 {
-    const bool faulty = faults.cutAfterBytes >= 0 || faults.stallAfterBytes >= 0;
+    const bool faulty = faults.any();
     if (!reply.stream && !faulty) {
         writeHttpReply(responder, reply);
         return;

@@ -16,16 +16,18 @@ Rectangle {
         z: 1
     }
 
+    StartupUpdateModel { id: updateGate }
+
     Loader {
         id: banner
         anchors { left: parent.left; right: parent.right; top: titleBar.bottom }
-        active: App.authenticated
+        active: App.authenticated && !updateGate.shown
         sourceComponent: ConnectionBanner {}
     }
 
     Item {
         id: stage
-        objectName: App.authenticated ? "appStage" : "loginStage"
+        objectName: updateGate.shown ? "updateStage" : App.authenticated ? "appStage" : "loginStage"
         anchors { left: parent.left; right: parent.right; top: banner.bottom; bottom: parent.bottom }
 
         Loader {
@@ -33,8 +35,16 @@ Rectangle {
             objectName: "stageLoader"
             anchors.fill: parent
             // By address, not by type: the workspace's views are compiled and loaded only once
-            // someone signs in, and the sign-in view's only while nobody is.
+            // someone signs in, and the sign-in view's only while nobody is. While the update
+            // gate is up, neither is mounted.
+            active: !updateGate.shown
             source: App.authenticated ? "WorkspacePage.qml" : "../auth/SignInView.qml"
+        }
+
+        StartupUpdateScreen {
+            anchors.fill: parent
+            visible: updateGate.shown
+            gate: updateGate
         }
     }
 
@@ -72,6 +82,9 @@ Rectangle {
             onPressed: (mouse) => { mouse.accepted = Host.startResizing(edges) }
         }
     }
+
+    // Links waiting for the user's word, over whatever the stage shows.
+    LinkPrompts {}
 
     // Placed by itself in the window's overlay, above open dialogs.
     ToastStack {}

@@ -20,6 +20,8 @@ Actions::Actions(Scope scope)
     , m_presence(scope)
     , m_tray(scope, m_presence)
     , m_pushToTalk(state::SettingsStore::shared())
+    , m_deepLinks(scope, m_auth, m_servers)
+    , m_updater(scope.state)
 {
     m_invites.setApi(&scope.api);
 }

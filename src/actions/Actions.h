@@ -5,6 +5,7 @@
 
 #include "actions/AuthActions.h"
 #include "actions/ConversationActions.h"
+#include "actions/DeepLinkActions.h"
 #include "actions/InviteDetailsCache.h"
 #include "actions/LinkActions.h"
 #include "actions/MessageActions.h"
@@ -17,6 +18,7 @@
 #include "actions/SocialActions.h"
 #include "actions/TransferActions.h"
 #include "actions/TrayActions.h"
+#include "actions/UpdaterActions.h"
 #include "actions/VoiceService.h"
 #include "actions/WorkspaceActions.h"
 
@@ -46,6 +48,8 @@ public:
     TrayActions& tray() { return m_tray; }
     // The global push-to-talk shortcut; the context starts it while the user is signed in.
     PushToTalk& pushToTalk() { return m_pushToTalk; }
+    DeepLinkActions& deepLinks() { return m_deepLinks; }
+    UpdaterActions& updater() { return m_updater; }
     // The voice session (for now the rosters, without rooms).
     VoiceService& voice() { return m_voice; }
 
@@ -67,6 +71,8 @@ private:
     PresenceActions m_presence;
     TrayActions m_tray;
     PushToTalk m_pushToTalk;
+    DeepLinkActions m_deepLinks;
+    UpdaterActions m_updater;
 };
 
 } // namespace parlino::actions

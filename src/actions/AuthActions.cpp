@@ -66,6 +66,12 @@ QCoro::Task<service::Result<service::Done>> AuthActions::registerAccount(Registr
     co_return keep(answer);
 }
 
+QCoro::Task<service::Result<service::SessionResponse>> AuthActions::exchangeHandoff(QString code)
+{
+    const std::shared_ptr<Client> client = m_client;
+    co_return co_await service::authApi::exchangeHandoff(client->api(), code);
+}
+
 service::Result<service::Done>
 AuthActions::keep(const service::Result<service::SessionResponse>& answer)
 {

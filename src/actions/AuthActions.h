@@ -35,6 +35,9 @@ public:
     // On success the session goes into the auth store, which then reads signed in.
     QCoro::Task<service::Result<service::Done>> signIn(QString identifier, QString password);
     QCoro::Task<service::Result<service::Done>> registerAccount(Registration registration);
+    // The session a sign-in hand-off code stands for; nothing is stored, so the caller decides
+    // what happens to the session already there.
+    QCoro::Task<service::Result<service::SessionResponse>> exchangeHandoff(QString code);
 
 private:
     class Client;

@@ -22,6 +22,14 @@ bool LinkActions::requestExternalLink(const QString& url, const std::optional<QS
     return true;
 }
 
+std::optional<QString> LinkActions::openExternalLink(const QString& url)
+{
+    // Anything else is refused before the host is asked.
+    if (!i18n::isWebLink(url))
+        return host::link_texts::kNotWeb;
+    return host::open_external_url(url, m_launcher);
+}
+
 bool LinkActions::openMentionPopout(const QString& userId, const QRectF& anchorRect)
 {
     const std::optional<QString> serverId = m_state.servers.activeServerId();

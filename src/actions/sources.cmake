@@ -3,7 +3,7 @@ set(_dir ${CMAKE_CURRENT_LIST_DIR})
 target_sources(parlino_core PRIVATE
     ${_dir}/Actions.cpp ${_dir}/Actions.h ${_dir}/AuthActions.cpp ${_dir}/AuthActions.h
     ${_dir}/BackgroundMarkRead.cpp ${_dir}/BackgroundMarkRead.h ${_dir}/Contacts.cpp
-    ${_dir}/Contacts.h ${_dir}/ConversationActions.cpp ${_dir}/ConversationActions.h ${_dir}/InviteDetailsCache.cpp
+    ${_dir}/Contacts.h ${_dir}/DeepLinkActions.cpp ${_dir}/DeepLinkActions.h ${_dir}/ConversationActions.cpp ${_dir}/ConversationActions.h ${_dir}/InviteDetailsCache.cpp
     ${_dir}/InviteDetailsCache.h ${_dir}/LinkActions.cpp ${_dir}/LinkActions.h
     ${_dir}/MessageActions.cpp ${_dir}/MessageActions.h
     ${_dir}/NotificationActions.cpp ${_dir}/NotificationActions.h
@@ -16,6 +16,7 @@ target_sources(parlino_core PRIVATE
     ${_dir}/ServerActions.h ${_dir}/ServerSnapshot.cpp ${_dir}/ServerSnapshot.h
     ${_dir}/SocialActions.cpp ${_dir}/SocialActions.h
     ${_dir}/TransferActions.cpp ${_dir}/TransferActions.h
+    ${_dir}/UpdaterActions.cpp ${_dir}/UpdaterActions.h
     ${_dir}/TrayActions.cpp ${_dir}/TrayActions.h ${_dir}/VoiceLeaves.cpp
     ${_dir}/VoiceService.cpp ${_dir}/VoiceService.h ${_dir}/VoiceServiceRoom.cpp
     ${_dir}/voice/MicrophoneRules.cpp ${_dir}/voice/MicrophoneRules.h ${_dir}/voice/VoiceLog.h

@@ -1,6 +1,7 @@
 #include "context/AppContext.h"
 
 #include "host/AssetStore.h"
+#include "host/links/DeepLinkSource.h"
 #include "realtime/notifications/NotificationBridge.h"
 #include "service/Endpoints.h"
 #include "state/settings/PresenceStore.h"
@@ -16,6 +17,7 @@
 #include <QLoggingCategory>
 #include <QNetworkInformation>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
 Q_LOGGING_CATEGORY(lcContext, "parlino.context")
@@ -139,6 +141,10 @@ AppContext::AppContext(service::SecretStore& secrets, Desktop desktop, QObject* 
     m_state.auth.initFromStorage();
     followSignInForPushToTalk();
     m_actions.tray().attach(m_desktop.tray);
+    wireDeepLinks();
+    // Before anything else is shown: the startup update gate.
+    m_actions.updater().setHost(m_desktop.updater);
+    m_actions.updater().runStartupGate();
 }
 
 AppContext::~AppContext()
@@ -222,6 +228,21 @@ void AppContext::wireVoice()
     }
     // Once at interface start.
     m_voice.flushPendingLeaves();
+}
+
+void AppContext::wireDeepLinks()
+{
+    m_actions.deepLinks().setBringForward(m_desktop.bringForward);
+    host::DeepLinkSource* source = m_desktop.deepLinks;
+    if (!source)
+        return;
+    connect(source, &host::DeepLinkSource::linksOpened, this,
+            [this](const QStringList& links) { m_actions.deepLinks().handleLinks(links); });
+    // After the host's start-up step, which may hide the window that a link then brings back.
+    QTimer::singleShot(0, this, [this, source = QPointer<host::DeepLinkSource>(source)] {
+        if (source)
+            m_actions.deepLinks().handleLinks(source->takeStartLinks());
+    });
 }
 
 void AppContext::wireSystemNotifications()

@@ -26,6 +26,7 @@ class QQmlEngine;
 
 namespace parlino::host {
 class GlobalShortcuts;
+class DeepLinkSource;
 class Notifier;
 class SaveDialog;
 } // namespace parlino::host
@@ -53,6 +54,10 @@ struct Desktop
     std::function<bool()> inBackground;
     // Shows the main window before a clicked notification opens its target.
     std::function<void()> bringForward;
+    // The host's updater; without it the startup gate stays closed.
+    actions::UpdaterHost updater;
+    // The `parlino:` links the process started with and those handed over later.
+    host::DeepLinkSource* deepLinks = nullptr;
     // Asks the host to rebuild the interface.
     std::function<void()> restartInterface;
     // The host's tray menu; without it (outside the desktop host) there is no tray to follow.
@@ -102,6 +107,7 @@ private:
     void followSignInForPushToTalk();
     QCoro::Task<> startPushToTalk();
     void wireVoice();
+    void wireDeepLinks();
 
     Desktop m_desktop;
     QNetworkAccessManager m_network;

@@ -13,6 +13,31 @@ namespace parlino::context {
 
 namespace {
 
+QCoro::Task<actions::HostCommandAnswer> invokeHost(QPointer<host::HostApp> app, QString command)
+{
+    if (!app)
+        co_return actions::HostCommandAnswer{false, {}, {}};
+    const host::CommandResult result = co_await app->bridge().invoke(command, {});
+    co_return actions::HostCommandAnswer{result.ok, result.value, result.error};
+}
+
+actions::UpdaterHost updaterHost(host::HostApp& app)
+{
+    QPointer<host::HostApp> host = &app;
+    actions::UpdaterHost updater;
+    updater.invoke = [host](QString command) { return invokeHost(host, std::move(command)); };
+    updater.listenProgress = [host](std::function<void(const QJsonObject&)> handler) {
+        return host ? host->events().listen(QString::fromLatin1(host::kUpdaterProgressEvent),
+                                            std::move(handler))
+                    : 0;
+    };
+    updater.unlisten = [host](int id) {
+        if (host)
+            host->events().unlisten(id);
+    };
+    return updater;
+}
+
 QWindow* mainWindow()
 {
     return host::findWindow(QString::fromLatin1(host::kMainWindowLabel));
@@ -70,6 +95,8 @@ host::InterfaceFactory interfaceFactory()
             if (QWindow* window = mainWindow())
                 window->alert(0);
         };
+        desktop.deepLinks = &app.deepLinks();
+        desktop.updater = updaterHost(app);
         desktop.restartInterface = [host = QPointer<host::HostApp>(&app)] {
             if (host)
                 host->requestRestart();

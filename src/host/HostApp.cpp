@@ -10,6 +10,7 @@
 #include "host/PolicyNetwork.h"
 #include "host/RendererChoice.h"
 #include "host/SingleInstance.h"
+#include "host/links/ExternalUrl.h"
 #include "host/transfer/TransferCommands.h"
 
 #include <QApplication>
@@ -92,6 +93,24 @@ HostApp::HostApp(std::unique_ptr<Platform> platform, InterfaceFactory buildInter
 {
     attachTransferCommands(m_bridge, m_platform ? m_platform->saveDialog.get() : nullptr,
                            TransferSettings::forBuild());
+    attachLinkCommands(m_bridge);
+    RestartHooks hooks;
+    hooks.releaseInstance = [this] {
+        if (m_instance)
+            m_instance->release();
+    };
+    hooks.reclaimInstance = [this] {
+        if (m_instance)
+            m_instance->reclaim();
+    };
+    hooks.windowHidden = [] {
+        QWindow* window = findWindow(QString::fromLatin1(kMainWindowLabel));
+        return !window || !window->isVisible();
+    };
+    hooks.quit = [this] { quit(); };
+    m_updater = std::make_unique<Updater>(m_updateNetwork, m_events, std::move(hooks),
+                                          &UpdaterSettings::forBuild);
+    m_updater->attachTo(m_bridge);
 }
 
 HostApp::~HostApp()
@@ -146,8 +165,12 @@ std::optional<QString> HostApp::start(const QStringList& arguments)
     // Before the interface, which pushes its state to the menu as it starts.
     if (auto error = setupTray())
         return error;
+    // Before the interface is built: it reads them as it starts.
+    m_deepLinks.setStartArguments(arguments);
     if (!buildInterface())
         return QStringLiteral("the root view could not be loaded");
+    // The installer of this version waits to hear that it came up.
+    reportStartedVersion();
     m_window->show();
     m_window->requestActivate();
     return startupStep(arguments);
@@ -175,6 +198,14 @@ std::optional<QString> HostApp::setupTray()
 
 std::optional<QString> HostApp::startupStep(const QStringList& arguments)
 {
+    // A development build leaves the desktop's link handler alone unless asked.
+    DesktopEntries* entries = m_platform->desktopEntries.get();
+    if (entries &&
+        (!build::kDevelopment || arguments.contains(QLatin1String(kRegisterLinksArgument)))) {
+        if (!entries->registerUrlScheme())
+            qCWarning(lcHost) << "[app] the parlino: link handler could not be registered";
+    }
+
     if (hasHiddenArgument(arguments)) {
         // Hidden without a tray, the window could never come back.
         if (!hasTray())
@@ -187,6 +218,7 @@ std::optional<QString> HostApp::startupStep(const QStringList& arguments)
 
 void HostApp::acceptHandovers(SingleInstance& instance)
 {
+    m_instance = &instance;
     connect(&instance, &SingleInstance::argumentsReceived, this, &HostApp::onLaunchArguments);
 }
 
@@ -213,6 +245,7 @@ void HostApp::onLaunchArguments(const QStringList& arguments)
 {
     show_main_window();
     emit launchArgumentsReceived(arguments);
+    m_deepLinks.deliver(arguments);
 }
 
 void HostApp::onTrayClicked()

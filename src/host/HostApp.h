@@ -2,11 +2,15 @@
 
 #include "host/CommandBridge.h"
 #include "host/HostEvents.h"
+#include "host/links/DeepLinkSource.h"
 #include "host/platform/Platform.h"
 #include "host/tray/TrayMenu.h"
+#include "host/updater/Updater.h"
 
 #include <QIcon>
+#include <QNetworkAccessManager>
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <functional>
 #include <memory>
@@ -57,6 +61,8 @@ public:
     const TrayMenuState* trayMenu() const { return m_trayMenu.get(); }
     // A presence chosen in the tray: the mark moves at once, the interface applies it.
     void handle_presence_menu_action(const QString& presence);
+    DeepLinkSource& deepLinks() { return m_deepLinks; }
+    Updater& updater() { return *m_updater; }
 
 signals:
     // The arguments of a later start, kept for the links it may carry.
@@ -82,6 +88,10 @@ private:
     bool m_restartQueued = false;
     CommandBridge m_bridge;
     HostEvents m_events;
+    DeepLinkSource m_deepLinks;
+    QNetworkAccessManager m_updateNetwork;
+    QPointer<SingleInstance> m_instance;
+    std::unique_ptr<Updater> m_updater;
 };
 
 // Registers the C++ types the views use; safe to call more than once.

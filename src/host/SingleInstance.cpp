@@ -56,6 +56,21 @@ bool SingleInstance::claim(const QStringList& arguments)
     return true;
 }
 
+void SingleInstance::release()
+{
+    m_server.close();
+}
+
+void SingleInstance::reclaim()
+{
+    if (m_server.isListening())
+        return;
+    QLocalServer::removeServer(m_serverName);
+    if (!m_server.listen(m_serverName))
+        qCWarning(lcInstance) << "[app] single-instance socket unavailable:"
+                              << m_server.errorString();
+}
+
 bool SingleInstance::handOver(const QStringList& arguments)
 {
     QLocalSocket socket;

@@ -20,6 +20,10 @@ public:
     // True when this process is now the running instance; false after the arguments were handed
     // to the one already running.
     bool claim(const QStringList& arguments);
+    // Stops listening, so that a freshly installed version can claim the socket; `reclaim` takes
+    // it back when that version failed.
+    void release();
+    void reclaim();
 
 signals:
     void argumentsReceived(const QStringList& arguments);

@@ -457,3 +457,20 @@ QString formatNumber(double number, const NumberFormatOptions& options,
 }
 
 } // namespace parlino::i18n
+
+namespace parlino::i18n {
+
+QString formatGateBytes(double bytes)
+{
+    if (!std::isfinite(bytes) || bytes <= 0)
+        return QStringLiteral("0 B");
+    static const char* const units[] = {"B", "KB", "MB", "GB"};
+    int unit = 0;
+    while (bytes >= 1024 && unit < 3) {
+        bytes /= 1024;
+        ++unit;
+    }
+    return QString::number(bytes, 'f', unit == 0 ? 0 : 1) + u' ' + QLatin1String(units[unit]);
+}
+
+} // namespace parlino::i18n

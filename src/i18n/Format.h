@@ -67,3 +67,11 @@ QString formatNumber(double number, const NumberFormatOptions& options = {},
 QString dateTimePattern(Language language, const DateFormatOptions& options);
 
 } // namespace parlino::i18n
+
+namespace parlino::i18n {
+
+// Sizes on the startup update gate: "0 B" for nothing, else B, KB, MB or GB in steps of 1024,
+// whole bytes and one decimal above them ("1.5 MB").
+QString formatGateBytes(double bytes);
+
+} // namespace parlino::i18n

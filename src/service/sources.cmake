@@ -10,7 +10,7 @@ set(PARLINO_RECORD_SOURCES
     ${_dir}/records/UserRecords.cpp ${_dir}/records/UserRecords.h ${_dir}/records/VoiceRecords.cpp
     ${_dir}/records/VoiceRecords.h)
 target_sources(parlino_core PRIVATE ${PARLINO_RECORD_SOURCES}
-    ${_dir}/ApiClient.cpp ${_dir}/ApiClient.h ${_dir}/Endpoints.cpp ${_dir}/Endpoints.h
+    ${_dir}/ApiClient.cpp ${_dir}/ApiClient.h ${_dir}/DeepLink.cpp ${_dir}/DeepLink.h ${_dir}/Endpoints.cpp ${_dir}/Endpoints.h
     ${_dir}/ErrorMessage.cpp ${_dir}/ErrorMessage.h ${_dir}/ReplyTracker.h ${_dir}/Result.h
     ${_dir}/SecretStore.cpp ${_dir}/SecretStore.h ${_dir}/Session.cpp ${_dir}/Session.h
     ${_dir}/TokenExpiry.cpp ${_dir}/TokenExpiry.h ${_dir}/rest/AuthApi.cpp ${_dir}/rest/AuthApi.h

@@ -5,6 +5,7 @@
 
 #include "state/AuthStore.h"
 #include "state/ConversationStore.h"
+#include "state/DeepLinkStore.h"
 #include "state/FriendsStore.h"
 #include "state/LinkOpenStore.h"
 #include "state/MemberPopoutStore.h"
@@ -14,6 +15,7 @@
 #include "state/RealtimeStore.h"
 #include "state/ServerStore.h"
 #include "state/ToastStore.h"
+#include "state/UpdateGateStore.h"
 #include "state/VoiceStore.h"
 #include "state/WorkspaceStore.h"
 #include "state/notifications/NotificationStore.h"
@@ -40,10 +42,12 @@ public:
     MemberPopoutStore memberPopout;
     ProfileCardStore profileCard;
     LinkOpenStore linkOpen;
+    DeepLinkStore deepLinks;
     RealtimeStore realtime;
     NotificationStore notifications;
     ToastStore toasts;
     VoiceStore voice;
+    UpdateGateStore updateGate;
     AuthStore auth;
 };
 

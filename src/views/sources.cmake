@@ -4,6 +4,8 @@ target_sources(parlino_core PRIVATE
     ${_dir}/auth/SignInForm.cpp ${_dir}/auth/SignInForm.h ${_dir}/auth/SignInViewModel.cpp
     ${_dir}/auth/SignInViewModel.h ${_dir}/common/ChannelType.h ${_dir}/common/KeyedRowsModel.h ${_dir}/common/ViewContext.cpp
     ${_dir}/common/ViewContext.h ${_dir}/common/ViewModel.cpp ${_dir}/common/ViewModel.h
+    ${_dir}/links/DeepLinkPromptModel.cpp ${_dir}/links/DeepLinkPromptModel.h
+    ${_dir}/links/ExternalLinkModel.cpp ${_dir}/links/ExternalLinkModel.h
     ${_dir}/mentions/ActiveMentionDirectory.cpp ${_dir}/mentions/ActiveMentionDirectory.h
     ${_dir}/mentions/LinkPreviewModel.cpp ${_dir}/mentions/LinkPreviewModel.h
     ${_dir}/mentions/MentionCodec.cpp ${_dir}/mentions/MentionCodec.h
@@ -32,7 +34,7 @@ target_sources(parlino_core PRIVATE
     ${_dir}/search/SearchPanelModel.cpp ${_dir}/search/SearchPanelModel.h
     ${_dir}/search/SearchText.cpp ${_dir}/search/SearchText.h
     ${_dir}/shell/ConnectionBannerModel.cpp
-    ${_dir}/shell/ConnectionBannerModel.h ${_dir}/timeline/MessageListModel.cpp
+    ${_dir}/shell/ConnectionBannerModel.h ${_dir}/shell/StartupUpdateModel.cpp ${_dir}/shell/StartupUpdateModel.h ${_dir}/timeline/MessageListModel.cpp
     ${_dir}/timeline/MessageListModel.h
     ${_dir}/composer/ComposerModel.cpp ${_dir}/composer/ComposerModel.h
     ${_dir}/composer/LinkPreviewDraft.cpp ${_dir}/composer/LinkPreviewDraft.h

@@ -10,7 +10,9 @@
 #include "host/platform/linux/PortalGlobalShortcuts.h"
 #include "host/platform/linux/SystemTrayIcon.h"
 #include "host/platform/linux/X11GlobalShortcuts.h"
+#include "host/platform/linux/XdgDesktopEntries.h"
 
+#include <QCoreApplication>
 #include <QtGlobal>
 
 namespace parlino::host {
@@ -40,6 +42,9 @@ std::unique_ptr<Platform> Platform::native()
     platform->notifier = std::make_unique<FreedesktopNotifier>();
     platform->saveDialog = std::make_unique<FileSaveDialog>();
     platform->shortcuts = nativeShortcuts();
+    const XdgDirs dirs = XdgDirs::fromEnvironment();
+    platform->desktopEntries = std::make_unique<XdgDesktopEntries>(
+        dirs, launcherPath(dirs, QCoreApplication::applicationFilePath()));
     return platform;
 }
 
@@ -51,6 +56,7 @@ std::unique_ptr<Platform> Platform::fake()
     platform->notifier = std::make_unique<FakeNotifier>();
     platform->saveDialog = std::make_unique<FakeSaveDialog>();
     platform->shortcuts = std::make_unique<FakeGlobalShortcuts>();
+    platform->desktopEntries = std::make_unique<FakeDesktopEntries>();
     return platform;
 }
 

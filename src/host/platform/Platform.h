@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/platform/DesktopEntries.h"
 #include "host/platform/GlobalShortcuts.h"
 #include "host/platform/Notifier.h"
 #include "host/platform/SaveDialog.h"
@@ -19,6 +20,7 @@ struct Platform
     std::unique_ptr<Notifier> notifier;
     std::unique_ptr<SaveDialog> saveDialog;
     std::unique_ptr<GlobalShortcuts> shortcuts;
+    std::unique_ptr<DesktopEntries> desktopEntries;
 
     static std::unique_ptr<Platform> native();
     static std::unique_ptr<Platform> fake();
