@@ -16,6 +16,8 @@ Actions::Actions(Scope scope)
     , m_search(scope)
     , m_reactions(scope)
     , m_links(scope.state)
+    , m_profiles(scope)
+    , m_members(scope, m_servers, m_conversations, m_profiles)
 {
     m_invites.setApi(&scope.api);
 }

@@ -7,7 +7,9 @@
 #include "actions/ConversationActions.h"
 #include "actions/InviteDetailsCache.h"
 #include "actions/LinkActions.h"
+#include "actions/MemberActions.h"
 #include "actions/MessageActions.h"
+#include "actions/ProfileActions.h"
 #include "actions/NotificationActions.h"
 #include "actions/ReactionActions.h"
 #include "actions/SearchActions.h"
@@ -38,6 +40,8 @@ public:
     ReactionActions& reactions() { return m_reactions; }
     TransferActions& transfers() { return m_transfers; }
     LinkActions& links() { return m_links; }
+    ProfileActions& profiles() { return m_profiles; }
+    MemberActions& members() { return m_members; }
     // The voice session (for now the rosters, without rooms).
     VoiceRosters& voice() { return m_voice; }
 
@@ -56,6 +60,8 @@ private:
     SearchActions m_search;
     ReactionActions m_reactions;
     LinkActions m_links;
+    ProfileActions m_profiles;
+    MemberActions m_members;
 };
 
 } // namespace parlino::actions
