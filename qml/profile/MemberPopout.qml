@@ -19,7 +19,7 @@ Popup {
     width: 340
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-    readonly property point place: card.position(width, height > 0 ? height : 440,
+    readonly property point place: card.position(card.anchorRect, width, height > 0 ? height : 440,
                                                  parent ? parent.width : 0,
                                                  parent ? parent.height : 0)
     x: place.x

@@ -7,6 +7,7 @@
 #include "state/permissions/RoleRanking.h"
 #include "state/settings/Presence.h"
 #include "state/settings/PresenceStore.h"
+#include "views/conversations/ContactSummary.h"
 #include "views/profile/ProfileText.h"
 
 namespace parlino::views {
@@ -124,10 +125,10 @@ QString MemberPopoutModel::counterText() const
     return QStringLiteral("%1/%2").arg(m_note->length()).arg(NoteEditor::kMaxLength);
 }
 
-QPointF MemberPopoutModel::position(double cardWidth, double cardHeight, double windowWidth,
-                                    double windowHeight) const
+QPointF MemberPopoutModel::position(const QRectF& anchor, double cardWidth, double cardHeight,
+                                    double windowWidth, double windowHeight) const
 {
-    return popoutPosition(anchorRect(), {cardWidth, cardHeight}, {windowWidth, windowHeight});
+    return popoutPosition(anchor, {cardWidth, cardHeight}, {windowWidth, windowHeight});
 }
 
 void MemberPopoutModel::close()

@@ -68,9 +68,9 @@ public:
     NoteEditor* note() const { return m_note; }
     QString counterText() const;
 
-    // Window coordinates of the card's top-left corner for its measured size.
-    Q_INVOKABLE QPointF position(double cardWidth, double cardHeight, double windowWidth,
-                                 double windowHeight) const;
+    // Window coordinates of the card's top-left corner beside `anchor` for its measured size.
+    Q_INVOKABLE QPointF position(const QRectF& anchor, double cardWidth, double cardHeight,
+                                 double windowWidth, double windowHeight) const;
     // Saves the note, then closes the popout if it still shows the same target.
     Q_INVOKABLE void close();
     // Saves the note, closes the popout and opens the profile card for its member.

@@ -8,6 +8,7 @@
 #include "state/permissions/RoleRanking.h"
 #include "state/settings/Presence.h"
 #include "state/settings/PresenceStore.h"
+#include "views/conversations/ContactSummary.h"
 #include "views/profile/ProfileText.h"
 
 #include <QCoro/QCoroTask>

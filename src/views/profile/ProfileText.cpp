@@ -79,13 +79,4 @@ bool showsNickname(const std::optional<QString>& nickname, const QString& displa
     return i18n::compareText(nickname->trimmed(), displayName.trimmed(), std::nullopt, base) != 0;
 }
 
-QString initialOf(const QString& name)
-{
-    const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty())
-        return QStringLiteral("?");
-    const qsizetype size = trimmed.at(0).isHighSurrogate() && trimmed.size() > 1 ? 2 : 1;
-    return trimmed.left(size).toUpper();
-}
-
 } // namespace parlino::views

@@ -38,7 +38,5 @@ QPointF popoutPosition(const QRectF& anchor, const QSizeF& card, const QSizeF& w
 // A nickname is worth showing when it is not blank and differs from the name other than in
 // letter case or accents.
 bool showsNickname(const std::optional<QString>& nickname, const QString& displayName);
-// The first letter, upper-cased; "?" without one.
-QString initialOf(const QString& name);
 
 } // namespace parlino::views
