@@ -155,10 +155,13 @@ protected:
         }
         return out;
     }
+    // The request fails `times` times (every time when 0).
     void inject(const QString& method, const QString& path, int status = 500,
-                const QJsonObject& body = {})
+                const QJsonObject& body = {}, int times = 0)
     {
         QJsonObject rule{{"path", path}, {"method", method}, {"status", status}};
+        if (times > 0)
+            rule.insert("times", times);
         if (!body.isEmpty())
             rule.insert("body", body);
         ASSERT_EQ(m_service->control("POST", QStringLiteral("/control/inject"), rule).status, 204);
