@@ -148,7 +148,8 @@ TEST_F(ModerationDialogTest, AFailedBanKeepsTheDialogWithItsReason)
 {
     openDialog("grace", "menuBan");
     EXPECT_EQ(model()->kind(), ModerationDialogModel::Ban);
-    inject("PUT", memberPath("grace", "/ban"), 500, {}, 1);
+    const QString banPath = memberPath("grace", "/ban");
+    inject("PUT", banPath, 500, {}, 1);
     model()->setReason("Spam links");
     model()->submit();
     ASSERT_TRUE(waitUntil([&] { return toasted("The ban could not be applied."); }));
@@ -161,7 +162,7 @@ TEST_F(ModerationDialogTest, AFailedBanKeepsTheDialogWithItsReason)
     model()->submit();
     ASSERT_TRUE(waitUntil([&] { return !dialogOpen(); }));
     EXPECT_TRUE(toasted("Amazing Grace was banned from the server"));
-    const auto sent = requests("PUT", memberPath("grace", "/ban"));
+    const auto sent = requests("PUT", banPath);
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent.last().value("body").toObject().value("reason").toString(), "Spam links");
     EXPECT_TRUE(sent.last().value("body").toObject().value("isActive").toBool());
