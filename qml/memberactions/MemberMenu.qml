@@ -55,9 +55,13 @@ Popup {
         enabled: menu.opened
         function onWidthChanged() { menu.close() }
         function onHeightChanged() { menu.close() }
-        function onActiveChanged() {
-            const window = menu.parent ? menu.parent.Window.window : null
-            if (window && !window.active)
+    }
+    // The window losing focus (the application's only window) closes the menu too.
+    Connections {
+        target: Qt.application
+        enabled: menu.opened
+        function onStateChanged() {
+            if (Qt.application.state !== Qt.ApplicationActive)
                 menu.close()
         }
     }

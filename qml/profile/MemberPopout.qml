@@ -62,7 +62,7 @@ Popup {
 
         Item {
             width: popout.width
-            height: body.implicitHeight + Theme.spacingL
+            height: body.y + body.implicitHeight + Theme.spacingL
 
             AbstractButton {
                 id: avatarButton

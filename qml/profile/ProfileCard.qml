@@ -43,7 +43,7 @@ AppDialog {
 
         Item {
             width: parent.width
-            height: content.implicitHeight + Theme.spacingXl
+            height: content.y + content.implicitHeight + Theme.spacingXl
 
             ProfileAvatar {
                 x: Theme.spacingXl
