@@ -452,8 +452,8 @@ DemoAccount seedDemo(Core& core)
     seed.join(lounge, mira, {regular});
     seed.join(lounge, oskar);
     core.store.members[Store::key(lounge, mira)].insert("isMuted", true);
-    core.store.members[Store::key(lounge, oskar)].insert(
-        "timedOutUntil", Clock::iso(core.clock.now().addDays(3)));
+    core.store.members[Store::key(lounge, oskar)].insert("timedOutUntil",
+                                                         Clock::iso(core.clock.now().addDays(3)));
     const QString text = seed.category(lounge, "Text Channels", 0);
     const QString voice = seed.category(lounge, "Voice Channels", 1);
     const QString general = seed.channel(lounge, text, "general", "text", 0, "Say hello!");

@@ -14,7 +14,7 @@ Popup {
     property string side: ""
     property bool sideLeft: false
     property real menuX: 0
-    readonly property int cardWidth: 212
+    readonly property int cardWidth: 196
 
     signal timeoutRequested()
     signal banRequested()

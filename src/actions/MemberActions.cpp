@@ -48,8 +48,7 @@ MemberActions::MemberActions(Scope scope, ServerActions& servers,
     , m_servers(servers)
     , m_conversations(conversations)
     , m_profiles(profiles)
-{
-}
+{}
 
 QCoro::Task<bool> MemberActions::setRoles(QString serverId, QString userId, QStringList roleIds)
 {
@@ -85,8 +84,8 @@ QCoro::Task<bool> MemberActions::setServerMute(QString serverId, QString userId,
     if (answer.ok())
         co_return true;
     store.updateMemberMute(serverId, userId, before->isMuted);
-    m_scope.state.toasts.error(service::errorMessage(
-        answer.error(), QStringLiteral("moderation.memberMuteUpdateFailed")));
+    m_scope.state.toasts.error(
+        service::errorMessage(answer.error(), QStringLiteral("moderation.memberMuteUpdateFailed")));
     co_await refresh(serverId);
     co_return false;
 }
@@ -101,8 +100,8 @@ QCoro::Task<bool> MemberActions::applyTimeout(QString serverId, QString userId, 
     if (!self)
         co_return false;
     if (!answer.ok()) {
-        m_scope.state.toasts.error(service::errorMessage(
-            answer.error(), QStringLiteral("moderation.timeoutApplyFailed")));
+        m_scope.state.toasts.error(
+            service::errorMessage(answer.error(), QStringLiteral("moderation.timeoutApplyFailed")));
         co_await refresh(serverId);
         co_return false;
     }
@@ -129,8 +128,8 @@ QCoro::Task<bool> MemberActions::clearTimeout(QString serverId, QString userId, 
     if (!self)
         co_return false;
     if (!answer.ok()) {
-        m_scope.state.toasts.error(service::errorMessage(
-            answer.error(), QStringLiteral("moderation.timeoutLiftFailed")));
+        m_scope.state.toasts.error(
+            service::errorMessage(answer.error(), QStringLiteral("moderation.timeoutLiftFailed")));
         co_return false;
     }
     if (recordTimeout)
@@ -182,10 +181,10 @@ void MemberActions::setLocallyMuted(const QString& serverId, const QString& user
                                     const QString& name, bool muted)
 {
     state::SettingsStore::shared().setMemberLocallyMuted(serverId, userId, muted);
-    m_scope.state.toasts.info(i18n::translate(muted
-                                                  ? QStringLiteral("moderation.toast.localMuteEnabled")
-                                                  : QStringLiteral("moderation.toast.localMuteDisabled"),
-                                              named(name)));
+    m_scope.state.toasts.info(
+        i18n::translate(muted ? QStringLiteral("moderation.toast.localMuteEnabled")
+                              : QStringLiteral("moderation.toast.localMuteDisabled"),
+                        named(name)));
 }
 
 void MemberActions::setVolume(const QString& serverId, const QString& userId, int volume)

@@ -11,8 +11,7 @@ namespace parlino::actions {
 
 namespace {
 
-std::optional<QString> listedDirectConversation(const state::AppState& state,
-                                                const QString& userId)
+std::optional<QString> listedDirectConversation(const state::AppState& state, const QString& userId)
 {
     for (const service::Friend& entry : state.friends.friends()) {
         if (entry.userId == userId && entry.directConversationId)
@@ -34,8 +33,7 @@ std::optional<QString> listedDirectConversation(const state::AppState& state,
 ProfileActions::ProfileActions(Scope scope, QObject* parent)
     : QObject(parent)
     , m_scope(scope)
-{
-}
+{}
 
 QCoro::Task<service::Result<service::UserNote>> ProfileActions::loadNote(QString userId)
 {

@@ -49,7 +49,8 @@ protected:
         QCoro::waitFor([](actions::ServerActions& servers, QString id) -> QCoro::Task<> {
             co_await servers.selectServer(id);
         }(m_app->actions().servers(), m_serverId));
-        ASSERT_TRUE(waitUntil([&] { return !m_app->state().servers.members(m_serverId).isEmpty(); }));
+        ASSERT_TRUE(
+            waitUntil([&] { return !m_app->state().servers.members(m_serverId).isEmpty(); }));
         m_service->control("DELETE", QStringLiteral("/control/requests"));
     }
 
@@ -100,7 +101,8 @@ protected:
     QString textOf(const QString& name)
     {
         QQuickItem* found = item(name);
-        return found ? found->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
+        return found ? found->property("text").toString()
+                     : QStringLiteral("<missing %1>").arg(name);
     }
     // Keys as the user presses them (plain ASCII text).
     void typeKeys(const QString& text)

@@ -63,7 +63,8 @@ std::unique_ptr<QQuickWindow> memberWindow(QQmlEngine& engine, AppContext& app, 
         case Scene::Popout: {
             state.memberPopout.openPopout({serverId, ada, row, state::PopoutSource::MemberList});
             auto* popout = page->findChild<QObject*>(QStringLiteral("memberPopout"));
-            auto* card = popout ? popout->property("model").value<views::MemberPopoutModel*>() : nullptr;
+            auto* card =
+                popout ? popout->property("model").value<views::MemberPopoutModel*>() : nullptr;
             if (card)
                 QObject::connect(card->note(), &views::NoteEditor::stateChanged, card, [card] {
                     if (!card->note()->loading() && card->note()->text().isEmpty())
@@ -83,8 +84,8 @@ std::unique_ptr<QQuickWindow> memberWindow(QQmlEngine& engine, AppContext& app, 
         case Scene::Timeout:
         case Scene::Ban: {
             QMetaObject::invokeMethod(interactions, "openMenu", Q_ARG(QString, grace),
-                                      Q_ARG(QQuickItem*, column), Q_ARG(double, column->width() - 40),
-                                      Q_ARG(double, 150.0));
+                                      Q_ARG(QQuickItem*, column),
+                                      Q_ARG(double, column->width() - 40), Q_ARG(double, 150.0));
             auto* menu = interactions->findChild<QObject*>(QStringLiteral("memberMenu"));
             if (!menu)
                 break;
@@ -96,7 +97,8 @@ std::unique_ptr<QQuickWindow> memberWindow(QQmlEngine& engine, AppContext& app, 
                                                       : views::ModerationDialogModel::Ban;
             QMetaObject::invokeMethod(interactions, "openDialog", Q_ARG(int, int(kind)));
             QMetaObject::invokeMethod(menu, "close");
-            if (auto* dialog = interactions->findChild<QObject*>(QStringLiteral("moderationDialog"))) {
+            if (auto* dialog =
+                    interactions->findChild<QObject*>(QStringLiteral("moderationDialog"))) {
                 auto* form = dialog->property("model").value<views::ModerationDialogModel*>();
                 if (form && scene == Scene::Timeout) {
                     form->setPreset(QStringLiteral("custom"));
@@ -136,8 +138,7 @@ void registerMemberSnaps(SnapRegistry& registry)
         {"profile-card", "another member's profile card in the lounge: nickname, badges, roles",
          Scene::Card},
         {"profile-card-self", "one's own profile card", Scene::OwnCard},
-        {"member-menu", "the owner's member actions menu with its roles side card",
-         Scene::Menu},
+        {"member-menu", "the owner's member actions menu with its roles side card", Scene::Menu},
         {"timeout-dialog", "the timeout dialog with a custom end", Scene::Timeout},
         {"ban-dialog", "the ban dialog with a reason", Scene::Ban},
     };

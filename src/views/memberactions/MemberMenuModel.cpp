@@ -20,8 +20,7 @@ const QString kSwatchDefault = QStringLiteral("#5c6578");
 
 MemberMenuModel::MemberMenuModel(QObject* parent)
     : ViewModel(parent)
-{
-}
+{}
 
 MemberMenuModel::MemberMenuModel(ViewContext& context, QObject* parent)
     : MemberMenuModel(parent)
@@ -40,7 +39,8 @@ void MemberMenuModel::contextReady()
     connect(&servers, &state::ServerStore::memberDirectoryChanged, this, follow);
     connect(&servers, &state::ServerStore::rolesChanged, this, follow);
     connect(&servers, &state::ServerStore::serversChanged, this, [follow] { follow({}); });
-    connect(&state().friends, &state::FriendsStore::friendsChanged, this, &MemberMenuModel::changed);
+    connect(&state().friends, &state::FriendsStore::friendsChanged, this,
+            &MemberMenuModel::changed);
     connect(&state().friends, &state::FriendsStore::blocksChanged, this, &MemberMenuModel::changed);
     state::SettingsStore& settings = state::SettingsStore::shared();
     connect(&settings, &state::SettingsStore::memberVolumesByServerChanged, this,
@@ -117,8 +117,8 @@ void MemberMenuModel::refresh()
     const bool known = m_member || m_place == MessageAuthorPlace;
     m_inviteServers.clear();
     if (known && !(m_place == MemberListPlace && (isSelf() || isBot())))
-        m_inviteServers =
-            state::inviteTargetServers(m_userId, isBot(), ownId, app.servers.servers(), memberLists);
+        m_inviteServers = state::inviteTargetServers(m_userId, isBot(), ownId,
+                                                     app.servers.servers(), memberLists);
     m_canMessage = known && !m_userId.isEmpty() && !isSelf() && !isBot();
     m_canLocalAudio = known && !m_userId.isEmpty() && !isSelf() && !m_serverId.isEmpty();
     emit changed();
@@ -154,13 +154,13 @@ QVariantList MemberMenuModel::roleRows() const
     if (!m_member)
         return rows;
     for (const service::Role& role : m_assignable) {
-        rows.append(QVariantMap{
-            {QStringLiteral("id"), role.id},
-            {QStringLiteral("name"), role.name},
-            {QStringLiteral("color"),
-             role.colorHex && !role.colorHex->isEmpty() ? *role.colorHex : kSwatchDefault},
-            {QStringLiteral("held"), m_member->roleIds.contains(role.id)},
-            {QStringLiteral("saving"), role.id == m_savingRole}});
+        rows.append(QVariantMap{{QStringLiteral("id"), role.id},
+                                {QStringLiteral("name"), role.name},
+                                {QStringLiteral("color"), role.colorHex && !role.colorHex->isEmpty()
+                                                              ? *role.colorHex
+                                                              : kSwatchDefault},
+                                {QStringLiteral("held"), m_member->roleIds.contains(role.id)},
+                                {QStringLiteral("saving"), role.id == m_savingRole}});
     }
     return rows;
 }
@@ -169,13 +169,12 @@ QVariantList MemberMenuModel::inviteServers() const
 {
     QVariantList rows;
     for (const service::Server& server : m_inviteServers) {
-        rows.append(QVariantMap{
-            {QStringLiteral("id"), server.id},
-            {QStringLiteral("name"), server.name},
-            {QStringLiteral("members"),
-             i18n::translate(QStringLiteral("common.membersCount"),
-                             {{QStringLiteral("count"), server.memberCount}})},
-            {QStringLiteral("sending"), server.id == m_invitingTo}});
+        rows.append(QVariantMap{{QStringLiteral("id"), server.id},
+                                {QStringLiteral("name"), server.name},
+                                {QStringLiteral("members"),
+                                 i18n::translate(QStringLiteral("common.membersCount"),
+                                                 {{QStringLiteral("count"), server.memberCount}})},
+                                {QStringLiteral("sending"), server.id == m_invitingTo}});
     }
     return rows;
 }
@@ -199,8 +198,10 @@ int MemberMenuModel::volume() const
 
 bool MemberMenuModel::locallyMuted() const
 {
-    return state::SettingsStore::shared().localMutedUsersByServer().value(m_serverId).contains(
-        m_userId);
+    return state::SettingsStore::shared()
+        .localMutedUsersByServer()
+        .value(m_serverId)
+        .contains(m_userId);
 }
 
 bool MemberMenuModel::timedOut() const
@@ -258,8 +259,8 @@ void MemberMenuModel::invite(const QString& serverId)
     m_invitingTo = serverId;
     emit changed();
     const quint64 generation = m_generation;
-    [](QPointer<MemberMenuModel> self, QString target, QString userId, QString name,
-       Place place, quint64 wanted) -> QCoro::Task<> {
+    [](QPointer<MemberMenuModel> self, QString target, QString userId, QString name, Place place,
+       quint64 wanted) -> QCoro::Task<> {
         bool ok = false;
         if (place == MessageAuthorPlace)
             ok = co_await self->actions().members().invite(target, userId, name);
@@ -348,8 +349,8 @@ void MemberMenuModel::clearTimeout()
     m_timeoutBusy = true;
     emit changed();
     const quint64 generation = m_generation;
-    [](QPointer<MemberMenuModel> self, QString serverId, QString userId, QString name,
-       bool record, quint64 wanted) -> QCoro::Task<> {
+    [](QPointer<MemberMenuModel> self, QString serverId, QString userId, QString name, bool record,
+       quint64 wanted) -> QCoro::Task<> {
         const bool ok =
             co_await self->actions().members().clearTimeout(serverId, userId, name, record);
         if (!self || self->m_generation != wanted)

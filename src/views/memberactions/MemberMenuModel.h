@@ -65,7 +65,8 @@ public:
     // Points the menu at a member. From a message's author the name given stands in while the
     // author is no member of the server. Answers whether the menu has anything to show.
     Q_INVOKABLE bool openFor(const QString& serverId, const QString& userId, Place place,
-                             const QString& fallbackName = {}, const QString& fallbackUsername = {});
+                             const QString& fallbackName = {},
+                             const QString& fallbackUsername = {});
     Q_INVOKABLE void clear();
 
     bool active() const { return !m_userId.isEmpty(); }

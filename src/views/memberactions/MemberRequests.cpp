@@ -10,8 +10,7 @@ namespace parlino::views {
 MemberRequests::MemberRequests(ViewContext* context, QObject* parent)
     : QObject(parent)
     , m_context(context)
-{
-}
+{}
 
 MemberRequests* MemberRequests::create(QQmlEngine* engine, QJSEngine*)
 {

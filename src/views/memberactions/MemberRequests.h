@@ -6,7 +6,6 @@
 
 #include <QObject>
 #include <QPointer>
-
 #include <QRectF>
 #include <QString>
 #include <QtQml/qqmlregistration.h>

@@ -19,9 +19,9 @@ struct Preset
     const char* key;
 };
 constexpr Preset kPresets[] = {
-    {"30", "moderation.timeoutPreset.30m"},   {"60", "moderation.timeoutPreset.1h"},
-    {"360", "moderation.timeoutPreset.6h"},   {"1440", "moderation.timeoutPreset.24h"},
-    {"4320", "moderation.timeoutPreset.3d"},  {"10080", "moderation.timeoutPreset.7d"},
+    {"30", "moderation.timeoutPreset.30m"},       {"60", "moderation.timeoutPreset.1h"},
+    {"360", "moderation.timeoutPreset.6h"},       {"1440", "moderation.timeoutPreset.24h"},
+    {"4320", "moderation.timeoutPreset.3d"},      {"10080", "moderation.timeoutPreset.7d"},
     {"custom", "moderation.timeoutPreset.custom"}};
 constexpr char kLocalFormat[] = "yyyy-MM-ddTHH:mm";
 
@@ -42,8 +42,7 @@ QString localDateTimeText(const QDateTime& at)
 
 ModerationDialogModel::ModerationDialogModel(QObject* parent)
     : ViewModel(parent)
-{
-}
+{}
 
 ModerationDialogModel::ModerationDialogModel(ViewContext& context, QObject* parent)
     : ModerationDialogModel(parent)
@@ -84,9 +83,9 @@ QVariantList ModerationDialogModel::presets() const
 {
     QVariantList out;
     for (const Preset& preset : kPresets)
-        out.append(QVariantMap{{QStringLiteral("value"), QString::fromLatin1(preset.value)},
-                               {QStringLiteral("label"),
-                                i18n::translate(QString::fromLatin1(preset.key))}});
+        out.append(QVariantMap{
+            {QStringLiteral("value"), QString::fromLatin1(preset.value)},
+            {QStringLiteral("label"), i18n::translate(QString::fromLatin1(preset.key))}});
     return out;
 }
 
@@ -164,7 +163,7 @@ void ModerationDialogModel::submit()
         if (ok)
             emit self->succeeded();
     }(this, m_kind, m_serverId, m_userId, m_name, length, trimmedOrNothing(m_reason), m_record,
-      generation);
+                                    generation);
 }
 
 } // namespace parlino::views

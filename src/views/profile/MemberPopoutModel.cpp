@@ -79,10 +79,10 @@ void MemberPopoutModel::refresh()
         const QString presence = shownPresence(state(), m_member->userId, m_member->status);
         m_presenceLabel = i18n::translate(state::presenceLabelKey(presence));
         m_presenceColor = state::presenceColor(presence);
-        m_joinedText = m_member->joinedAt.isEmpty()
-                           ? QString()
-                           : i18n::formatRelativeTime(m_member->joinedAt);
-        const QString first = m_roles.isEmpty() ? QString() : m_roles.first().colorHex.value_or(QString());
+        m_joinedText =
+            m_member->joinedAt.isEmpty() ? QString() : i18n::formatRelativeTime(m_member->joinedAt);
+        const QString first =
+            m_roles.isEmpty() ? QString() : m_roles.first().colorHex.value_or(QString());
         m_bannerColor = first.isEmpty() ? kBannerDefault : first;
     } else {
         m_label.clear();

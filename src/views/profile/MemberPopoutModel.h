@@ -54,7 +54,10 @@ public:
     QRectF anchorRect() const { return m_target ? m_target->anchorRect : QRectF(); }
     QString label() const { return m_label; }
     QString username() const { return m_member ? m_member->username : QString(); }
-    QString avatarUrl() const { return m_member ? m_member->avatarUrl.value_or(QString()) : QString(); }
+    QString avatarUrl() const
+    {
+        return m_member ? m_member->avatarUrl.value_or(QString()) : QString();
+    }
     QString initial() const;
     bool isBot() const { return m_member && m_member->isBot; }
     QString presenceLabel() const { return m_presenceLabel; }

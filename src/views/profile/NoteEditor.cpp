@@ -12,8 +12,7 @@ namespace parlino::views {
 NoteEditor::NoteEditor(QString saveFailedKey, QObject* parent)
     : QObject(parent)
     , m_saveFailedKey(std::move(saveFailedKey))
-{
-}
+{}
 
 void NoteEditor::setServices(actions::ProfileActions* profiles, state::ToastStore* toasts)
 {
@@ -58,7 +57,8 @@ void NoteEditor::load(const QString& userId)
         auto answer = co_await profiles->loadNote(id);
         if (!self || self->m_generation != wanted)
             co_return;
-        const QString content = answer.ok() ? answer.value().content.value_or(QString()) : QString();
+        const QString content =
+            answer.ok() ? answer.value().content.value_or(QString()) : QString();
         self->m_text = i18n::leftWhole(content, kMaxLength);
         self->m_saved = self->m_text;
         self->m_loading = false;

@@ -53,7 +53,8 @@ void ProfileCardModel::contextReady()
     connect(&servers, &state::ServerStore::membersChanged, this, follow);
     connect(&servers, &state::ServerStore::memberDirectoryChanged, this, follow);
     connect(&servers, &state::ServerStore::rolesChanged, this, follow);
-    connect(&state().friends, &state::FriendsStore::friendsChanged, this, &ProfileCardModel::refresh);
+    connect(&state().friends, &state::FriendsStore::friendsChanged, this,
+            &ProfileCardModel::refresh);
     connect(&state().realtime, &state::RealtimeStore::statusChanged, this,
             &ProfileCardModel::refresh);
     connect(&state::PresenceStore::shared(), &state::PresenceStore::preferenceChanged, this,
@@ -123,7 +124,8 @@ void ProfileCardModel::refresh()
                 status = entry.status;
         }
     }
-    const QString presence = m_target ? shownPresence(state(), m_target->userId, status) : QString();
+    const QString presence =
+        m_target ? shownPresence(state(), m_target->userId, status) : QString();
     m_presenceColor = state::presenceColor(presence);
     m_presenceLabel = i18n::translate(state::presenceLabelKey(presence));
 
@@ -147,9 +149,9 @@ void ProfileCardModel::refresh()
             m_badges.append(t("profile.badge.notFriend"));
         }
         if (m_member)
-            m_badges.append(t("profile.badge.inServer",
-                              {{QStringLiteral("value"),
-                                i18n::formatRelativeTime(m_member->joinedAt)}}));
+            m_badges.append(
+                t("profile.badge.inServer",
+                  {{QStringLiteral("value"), i18n::formatRelativeTime(m_member->joinedAt)}}));
     }
     emit changed();
 }
@@ -260,14 +262,16 @@ QString ProfileCardModel::serversEmpty() const
 {
     if (m_loading)
         return t("profile.section.serversLoading");
-    return isSelf() ? t("profile.section.serversEmptySelf") : t("profile.section.serversEmptyOther");
+    return isSelf() ? t("profile.section.serversEmptySelf")
+                    : t("profile.section.serversEmptyOther");
 }
 
 QString ProfileCardModel::friendsEmpty() const
 {
     if (m_loading)
         return t("profile.section.friendsLoading");
-    return isSelf() ? t("profile.section.friendsEmptySelf") : t("profile.section.friendsEmptyOther");
+    return isSelf() ? t("profile.section.friendsEmptySelf")
+                    : t("profile.section.friendsEmptyOther");
 }
 
 bool ProfileCardModel::canMessage() const

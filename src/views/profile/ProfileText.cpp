@@ -16,9 +16,8 @@ std::optional<service::Member> findMember(const state::AppState& state, const QS
 {
     for (const QList<service::Member>& list :
          {state.servers.members(serverId), state.servers.memberDirectory(serverId)}) {
-        const auto it = std::find_if(list.begin(), list.end(), [&](const service::Member& m) {
-            return m.userId == userId;
-        });
+        const auto it = std::find_if(list.begin(), list.end(),
+                                     [&](const service::Member& m) { return m.userId == userId; });
         if (it != list.end())
             return *it;
     }
@@ -39,7 +38,8 @@ QVariantList roleChips(const QList<service::Role>& roles, const QString& fallbac
 {
     QVariantList chips;
     for (const service::Role& role : roles) {
-        const QString color = role.colorHex && !role.colorHex->isEmpty() ? *role.colorHex : fallback;
+        const QString color =
+            role.colorHex && !role.colorHex->isEmpty() ? *role.colorHex : fallback;
         chips.append(QVariantMap{{QStringLiteral("id"), role.id},
                                  {QStringLiteral("name"), role.name},
                                  {QStringLiteral("color"), color}});
@@ -58,9 +58,9 @@ QString shownPresence(const state::AppState& state, const QString& userId, const
 
 QPointF popoutPosition(const QRectF& anchor, const QSizeF& card, const QSizeF& window)
 {
-    const double top = std::clamp(anchor.top() - kPopoutRaise, kPopoutMargin,
-                                  std::max(kPopoutMargin,
-                                           window.height() - card.height() - kPopoutMargin));
+    const double top =
+        std::clamp(anchor.top() - kPopoutRaise, kPopoutMargin,
+                   std::max(kPopoutMargin, window.height() - card.height() - kPopoutMargin));
     const double right = anchor.right() + kPopoutGap;
     if (right + card.width() <= window.width() - kPopoutMargin)
         return {right, top};

@@ -33,12 +33,15 @@ protected:
     {
         MemberMenuModel* m = model();
         QStringList out;
-        const std::pair<bool, const char*> all[] = {
-            {m->canManageRoles(), "roles"}, {m->canInvite(), "invite"},
-            {m->canMessage(), "message"},   {m->canBlock(), "block"},
-            {m->canUseLocalAudio(), "audio"}, {m->canTimeout(), "timeout"},
-            {m->canMute(), "mute"},         {m->canBan(), "ban"},
-            {m->canKick(), "kick"}};
+        const std::pair<bool, const char*> all[] = {{m->canManageRoles(), "roles"},
+                                                    {m->canInvite(), "invite"},
+                                                    {m->canMessage(), "message"},
+                                                    {m->canBlock(), "block"},
+                                                    {m->canUseLocalAudio(), "audio"},
+                                                    {m->canTimeout(), "timeout"},
+                                                    {m->canMute(), "mute"},
+                                                    {m->canBan(), "ban"},
+                                                    {m->canKick(), "kick"}};
         for (const auto& [on, name] : all) {
             if (on)
                 out << QString::fromLatin1(name);
@@ -49,9 +52,9 @@ protected:
     QString drawn()
     {
         QStringList out;
-        for (const char* name : {"menuManageRoles", "menuInvite", "menuMessage", "menuBlock",
-                                 "menuLocalAudio", "menuTimeout", "menuServerMute", "menuBan",
-                                 "menuKick"}) {
+        for (const char* name :
+             {"menuManageRoles", "menuInvite", "menuMessage", "menuBlock", "menuLocalAudio",
+              "menuTimeout", "menuServerMute", "menuBan", "menuKick"}) {
             auto* entry = menu()->findChild<QQuickItem*>(QString::fromLatin1(name));
             if (entry && entry->isVisible())
                 out << QString::fromLatin1(name);
@@ -88,7 +91,8 @@ struct MenuCase
 };
 
 class MemberMenuCases : public MemberMenuFixture, public testing::WithParamInterface<MenuCase>
-{};
+{
+};
 
 TEST_P(MemberMenuCases, EachActorSeesWhatTheChecksAllowForTheTarget)
 {
@@ -96,15 +100,20 @@ TEST_P(MemberMenuCases, EachActorSeesWhatTheChecksAllowForTheTarget)
     if (c.targetIsAdmin) {
         // The demo account owns the lounge: the target gets the Admin role (rank 5).
         const QString owner = tokenOf("demo");
-        const auto servers = m_service->service("GET", "/api/servers", QJsonValue::Undefined, owner).json.toArray();
+        const auto servers =
+            m_service->service("GET", "/api/servers", QJsonValue::Undefined, owner).json.toArray();
         QString lounge;
         for (const QJsonValue& s : servers)
             if (s.toObject().value("name") == "Parlino Lounge")
                 lounge = s.toObject().value("id").toString();
-        const auto members =
-            m_service->service("GET", "/api/servers/" + lounge + "/members", QJsonValue::Undefined, owner).json.toArray();
+        const auto members = m_service
+                                 ->service("GET", "/api/servers/" + lounge + "/members",
+                                           QJsonValue::Undefined, owner)
+                                 .json.toArray();
         const auto roles =
-            m_service->service("GET", "/api/servers/" + lounge + "/roles", QJsonValue::Undefined, owner).json.toArray();
+            m_service
+                ->service("GET", "/api/servers/" + lounge + "/roles", QJsonValue::Undefined, owner)
+                .json.toArray();
         QString targetId, adminId;
         for (const QJsonValue& m : members)
             if (m.toObject().value("username") == QLatin1String(c.target))
@@ -131,11 +140,15 @@ TEST_P(MemberMenuCases, EachActorSeesWhatTheChecksAllowForTheTarget)
     if (c.opens) {
         // Every allowed entry is drawn, and nothing else.
         QString expected = QString::fromLatin1(c.entries);
-        for (const auto& [from, to] :
-             {std::pair{"roles", "menuManageRoles"}, {"invite", "menuInvite"},
-              {"message", "menuMessage"}, {"block", "menuBlock"}, {"audio", "menuLocalAudio"},
-              {"timeout", "menuTimeout"}, {"mute", "menuServerMute"}, {"ban", "menuBan"},
-              {"kick", "menuKick"}})
+        for (const auto& [from, to] : {std::pair{"roles", "menuManageRoles"},
+                                       {"invite", "menuInvite"},
+                                       {"message", "menuMessage"},
+                                       {"block", "menuBlock"},
+                                       {"audio", "menuLocalAudio"},
+                                       {"timeout", "menuTimeout"},
+                                       {"mute", "menuServerMute"},
+                                       {"ban", "menuBan"},
+                                       {"kick", "menuKick"}})
             expected.replace(QString::fromLatin1(from), QString::fromLatin1(to));
         EXPECT_EQ(drawn(), expected);
     }
@@ -200,7 +213,8 @@ TEST_F(MemberMenuTest, ARoleChangesAtOnceAndAFailedToggleShowsItUncheckedAgain)
     EXPECT_TRUE(model()->rolesBusy());
     ASSERT_TRUE(waitUntil([&] { return !model()->rolesBusy(); }));
     EXPECT_TRUE(memberOf("grace").roleIds.contains(roleId("Regular")));
-    const auto sent = requests("PUT", "/api/servers/" + m_serverId + "/members/" + grace + "/roles");
+    const auto sent =
+        requests("PUT", "/api/servers/" + m_serverId + "/members/" + grace + "/roles");
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent.first().value("body").toObject().value("roleIds").toArray().size(), 3)
         << "the whole list";
@@ -252,9 +266,9 @@ TEST_F(MemberMenuTest, OnlyATimeoutInTheFutureOffersClearing)
               "Clear timeout");
     model()->clearTimeout();
     ASSERT_TRUE(waitUntil([&] { return !menu()->property("opened").toBool(); }));
-    EXPECT_EQ(requests("DELETE", "/api/servers/" + m_serverId + "/members/" + oskar + "/timeout")
-                  .size(),
-              1);
+    EXPECT_EQ(
+        requests("DELETE", "/api/servers/" + m_serverId + "/members/" + oskar + "/timeout").size(),
+        1);
     EXPECT_TRUE(toasted("Timeout was cleared for Oskar Lind"));
     EXPECT_TRUE(waitUntil([&] { return !memberOf("oskar").timedOutUntil.has_value(); }));
 }

@@ -75,9 +75,10 @@ TEST_F(ModerationDialogTest, APresetSendsOnlyMinutesAndACustomEndOnlyItsUtcTime)
     EXPECT_TRUE(toasted("Timeout was applied to Linus"));
 
     // Linus is timed out now: clear it, then a custom end.
-    QCoro::waitFor([](actions::MemberActions& members, QString server, QString user) -> QCoro::Task<> {
-        co_await members.clearTimeout(server, user, QStringLiteral("Linus"), true);
-    }(m_app->actions().members(), m_serverId, userIdOf("linus")));
+    QCoro::waitFor(
+        [](actions::MemberActions& members, QString server, QString user) -> QCoro::Task<> {
+            co_await members.clearTimeout(server, user, QStringLiteral("Linus"), true);
+        }(m_app->actions().members(), m_serverId, userIdOf("linus")));
     m_service->control("DELETE", QStringLiteral("/control/requests"));
     openDialog("linus", "menuTimeout");
     model()->setPreset("custom");
@@ -96,8 +97,8 @@ TEST_F(ModerationDialogTest, APresetSendsOnlyMinutesAndACustomEndOnlyItsUtcTime)
     EXPECT_TRUE(body.value("reason").isNull());
     const QString until = body.value("untilUtc").toString();
     EXPECT_TRUE(until.endsWith('Z')) << until.toStdString();
-    const QDateTime minute = QDateTime::fromString(localDateTimeText(end),
-                                                   QStringLiteral("yyyy-MM-ddTHH:mm"));
+    const QDateTime minute =
+        QDateTime::fromString(localDateTimeText(end), QStringLiteral("yyyy-MM-ddTHH:mm"));
     EXPECT_EQ(QDateTime::fromString(until, Qt::ISODateWithMs), minute.toUTC());
 }
 
@@ -175,8 +176,11 @@ TEST_F(ModerationDialogTest, AnOverLongReasonGetsItsOwnMessageAndStays)
     const QString reason(501, QLatin1Char('r'));
     model()->setReason(reason);
     model()->submit();
-    ASSERT_TRUE(waitUntil([&] { return !model()->busy() && requests("PUT", memberPath("grace", "/ban")).size() == 1; }));
-    EXPECT_TRUE(waitUntil([&] { return toasted("The reason can be at most 500 characters long."); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return !model()->busy() && requests("PUT", memberPath("grace", "/ban")).size() == 1;
+    }));
+    EXPECT_TRUE(
+        waitUntil([&] { return toasted("The reason can be at most 500 characters long."); }));
     EXPECT_TRUE(dialogOpen());
     EXPECT_EQ(model()->reason(), reason);
 }

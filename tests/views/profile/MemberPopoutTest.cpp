@@ -203,8 +203,7 @@ TEST_F(MemberPopoutTest, ALongPasteIsCutAt512WholeCharactersAndTheCounterShowsIt
 
     // An emoji across the limit is dropped whole, not split.
     QMetaObject::invokeMethod(area(), "selectAll");
-    QGuiApplication::clipboard()->setText(QString(511, QLatin1Char('a')) +
-                                          QStringLiteral("😀😀😀"));
+    QGuiApplication::clipboard()->setText(QString(511, QLatin1Char('a')) + QStringLiteral("😀😀😀"));
     QTest::keySequence(m_window.get(), QKeySequence::Paste);
     ASSERT_TRUE(waitUntil([&] { return note()->length() == 511; }));
     EXPECT_FALSE(note()->text().back().isHighSurrogate());
@@ -214,7 +213,8 @@ TEST_F(MemberPopoutTest, ALongPasteIsCutAt512WholeCharactersAndTheCounterShowsIt
 
 TEST_F(MemberPopoutTest, EmojiRightToLeftCombiningMarksAndNewlinesSurviveSaveAndReload)
 {
-    const QString written = QStringLiteral("שלום עולם 👋🏽 cafe\u0301\nsecond line\n\nthird 👨‍👩‍👧");
+    const QString written = QStringLiteral(
+        "שלום עולם 👋🏽 cafe\u0301\nsecond line\n\nthird 👨‍👩‍👧");
     openFor("grace");
     area()->forceActiveFocus();
     note()->setText(written);

@@ -76,7 +76,8 @@ TEST_F(ProfileCardTest, AMembersCardShowsTheirServerNameNicknameBadgesAndRoles)
 
     // A friend's badge carries the date.
     openCard(userIdOf("ada"));
-    EXPECT_TRUE(card()->badges().at(1).startsWith("Friend • ")) << card()->badges().join('|').toStdString();
+    EXPECT_TRUE(card()->badges().at(1).startsWith("Friend • "))
+        << card()->badges().join('|').toStdString();
     EXPECT_TRUE(card()->nicknameText().isEmpty());
 }
 
@@ -113,8 +114,9 @@ TEST_F(ProfileCardTest, SendMessageCreatesTheDirectConversationAndClosesTheCard)
     ASSERT_TRUE(selected.has_value());
     const auto summary = m_app->state().conversations.summary(*selected);
     ASSERT_TRUE(summary.has_value());
-    EXPECT_TRUE(std::any_of(summary->members.begin(), summary->members.end(),
-                            [&](const service::ConversationMember& m) { return m.userId == mira; }));
+    EXPECT_TRUE(
+        std::any_of(summary->members.begin(), summary->members.end(),
+                    [&](const service::ConversationMember& m) { return m.userId == mira; }));
 }
 
 TEST_F(ProfileCardTest, AFailedDirectConversationKeepsTheCardWithTheMappedError)
