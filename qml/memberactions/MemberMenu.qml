@@ -56,17 +56,17 @@ Popup {
         function onWidthChanged() { menu.close() }
         function onHeightChanged() { menu.close() }
     }
-    // The window losing focus (the application's only window) closes the menu too.
+    // The window losing focus closes the menu too.
     Connections {
-        target: Qt.application
+        target: menu.parent ? menu.parent.Window : null
         enabled: menu.opened
-        function onStateChanged() {
-            if (Qt.application.state !== Qt.ApplicationActive)
+        function onActiveChanged() {
+            if (menu.parent && !menu.parent.Window.active)
                 menu.close()
         }
     }
 
-    contentItem: Row {
+    Row {
         layoutDirection: menu.sideLeft ? Qt.RightToLeft : Qt.LeftToRight
         spacing: Theme.spacingXs
 

@@ -40,6 +40,8 @@ Rectangle {
             font.pixelSize: Theme.fontSmall
             wrapMode: Text.WordWrap
         }
+        // The delegate reads this file's ids; qmllint cannot follow ids into it.
+        // qmllint disable unqualified
         Repeater {
             model: submenu.rows
             delegate: AbstractButton {
@@ -110,5 +112,6 @@ Rectangle {
                 }
             }
         }
+        // qmllint enable unqualified
     }
 }

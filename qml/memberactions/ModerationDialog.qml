@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Parlino
 
 // Kick, timeout or ban of one member. While the request runs the dialog stays (Cancel and a click
@@ -69,6 +68,8 @@ AppDialog {
             visible: dialog.isTimeout
             width: parent.width
             spacing: Theme.spacingXs
+            // The delegate reads this file's ids; qmllint cannot follow ids into it.
+            // qmllint disable unqualified
             Repeater {
                 model: moderation.presets
                 delegate: AppButton {
@@ -81,6 +82,7 @@ AppDialog {
                     onClicked: moderation.preset = modelData.value
                 }
             }
+            // qmllint enable unqualified
         }
 
         AppTextField {

@@ -19,7 +19,9 @@ Popup {
     width: 340
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-    readonly property point place: card.position(card.anchorRect, width, height > 0 ? height : 440,
+    readonly property point place: card.position(Qt.rect(card.anchorLeft, card.anchorTop,
+                                                         card.anchorWidth, card.anchorHeight),
+                                                 width, height > 0 ? height : 440,
                                                  parent ? parent.width : 0,
                                                  parent ? parent.height : 0)
     x: place.x
@@ -45,7 +47,8 @@ Popup {
         border.color: Theme.borderStrong
     }
 
-    contentItem: Column {
+    Column {
+        width: popout.availableWidth
         spacing: 0
         clip: true
 

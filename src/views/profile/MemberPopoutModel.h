@@ -25,7 +25,11 @@ class MemberPopoutModel : public parlino::views::ViewModel
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
     Q_PROPERTY(QString userId READ userId NOTIFY changed)
     Q_PROPERTY(QString serverId READ serverId NOTIFY changed)
-    Q_PROPERTY(QRectF anchorRect READ anchorRect NOTIFY changed)
+    // The clicked element's rectangle in window coordinates.
+    Q_PROPERTY(double anchorLeft READ anchorLeft NOTIFY changed)
+    Q_PROPERTY(double anchorTop READ anchorTop NOTIFY changed)
+    Q_PROPERTY(double anchorWidth READ anchorWidth NOTIFY changed)
+    Q_PROPERTY(double anchorHeight READ anchorHeight NOTIFY changed)
     Q_PROPERTY(QString label READ label NOTIFY changed)
     Q_PROPERTY(QString username READ username NOTIFY changed)
     Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY changed)
@@ -52,6 +56,10 @@ public:
     QString userId() const { return m_target ? m_target->userId : QString(); }
     QString serverId() const { return m_target ? m_target->serverId : QString(); }
     QRectF anchorRect() const { return m_target ? m_target->anchorRect : QRectF(); }
+    double anchorLeft() const { return anchorRect().left(); }
+    double anchorTop() const { return anchorRect().top(); }
+    double anchorWidth() const { return anchorRect().width(); }
+    double anchorHeight() const { return anchorRect().height(); }
     QString label() const { return m_label; }
     QString username() const { return m_member ? m_member->username : QString(); }
     QString avatarUrl() const
