@@ -56,6 +56,12 @@ Popup {
         function onWidthChanged() { menu.close() }
         function onHeightChanged() { menu.close() }
     }
+    // Any scroll closes the menu.
+    ScrollWatch {
+        window: menu.parent ? menu.parent.Window.window : null
+        active: menu.opened
+        onScrolled: menu.close()
+    }
     // The window losing focus closes the menu too.
     Connections {
         target: menu.parent ? menu.parent.Window : null

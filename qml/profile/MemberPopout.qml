@@ -29,6 +29,17 @@ Popup {
 
     MemberPopoutModel { id: card }
 
+    // A wheel turned anywhere but over the card moves what it points at: it closes.
+    ScrollWatch {
+        window: popout.parent ? popout.parent.Window.window : null
+        active: popout.opened
+        onScrolled: (at) => {
+            if (at.x < popout.x || at.x > popout.x + popout.width || at.y < popout.y
+                    || at.y > popout.y + popout.height)
+                popout.close()
+        }
+    }
+
     onWantedChanged: wanted ? open() : close()
     Component.onCompleted: if (wanted) open()
     // Closed here (Escape, a press outside): the store closes once the note is saved.

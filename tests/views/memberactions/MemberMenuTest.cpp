@@ -6,6 +6,8 @@
 #include "state/settings/SettingsStore.h"
 #include "views/memberactions/MemberMenuModel.h"
 
+#include <QWheelEvent>
+
 using namespace parlino;
 using parlino::test::waitUntil;
 using parlino::views::MemberMenuModel;
@@ -271,6 +273,16 @@ TEST_F(MemberMenuTest, OnlyATimeoutInTheFutureOffersClearing)
         1);
     EXPECT_TRUE(toasted("Timeout was cleared for Oskar Lind"));
     EXPECT_TRUE(waitUntil([&] { return !memberOf("oskar").timedOutUntil.has_value(); }));
+}
+
+TEST_F(MemberMenuTest, AnyScrollClosesTheMenu)
+{
+    ASSERT_TRUE(requestMenu(userIdOf("grace")));
+    const QPointF at(1000, 700);
+    QWheelEvent wheel(at, m_window->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(m_window.get(), &wheel);
+    EXPECT_TRUE(waitUntil([&] { return !menu()->property("opened").toBool(); }));
 }
 
 TEST_F(MemberMenuTest, LocalAudioGoesToTheSettings)

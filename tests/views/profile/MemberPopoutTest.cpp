@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QWheelEvent>
 
 using namespace parlino;
 using parlino::test::findItem;
@@ -113,6 +114,25 @@ TEST_F(MemberPopoutTest, EscapeSavesTheNoteBeforeThePopoutCloses)
     EXPECT_EQ(saves.first().value("body").toObject().value("content").toString(),
               "Met at the meetup")
         << "sent trimmed";
+}
+
+TEST_F(MemberPopoutTest, AScrollElsewhereSavesAndClosesButNotOneOverTheCard)
+{
+    openFor("grace");
+    type("Scrolled away");
+    const auto wheelAt = [&](QPointF at) {
+        QWheelEvent wheel(at, m_window->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(m_window.get(), &wheel);
+    };
+    const QPointF overCard(popup()->property("x").toReal() + 20,
+                           popup()->property("y").toReal() + 20);
+    wheelAt(overCard);
+    QTest::qWait(50);
+    EXPECT_TRUE(storeOpen());
+    wheelAt({1000, 700});
+    ASSERT_TRUE(waitUntil([&] { return !storeOpen(); }));
+    EXPECT_EQ(noteSaves().size(), 1);
 }
 
 TEST_F(MemberPopoutTest, AnUnchangedNoteSendsNothing)
