@@ -430,16 +430,30 @@ DemoAccount seedDemo(Core& core)
 
     // Parlino Lounge: owned by the demo account, with roles and a busy general channel.
     const QString lounge = seed.server("Parlino Lounge", demo);
-    const QString admin = seed.role(lounge, "Admin", {"Administrator"}, 2, "#E67E22", true);
+    const QString admin = seed.role(lounge, "Admin", {"Administrator"}, 5, "#E67E22", true);
     const QString moderator = seed.role(
         lounge, "Moderator",
-        {"ManageMessages", "KickMembers", "MuteMembers", "TimeoutMembers", "ManageReactions"}, 1,
+        {"ManageMessages", "KickMembers", "MuteMembers", "TimeoutMembers", "ManageReactions"}, 4,
         "#3498DB", true);
-    seed.join(lounge, ada, {admin});
-    seed.join(lounge, linus, {moderator});
-    seed.join(lounge, grace);
+    // Roles that grant nothing beyond the defaults: colours and groups for the member views.
+    const QString designer = seed.role(lounge, "Designer", {}, 3, "#9B59B6", false);
+    const QString helper = seed.role(lounge, "Helper", {}, 2, "#1ABC9C", false);
+    const QString regular = seed.role(lounge, "Regular", {}, 1, {}, false);
+    seed.join(lounge, ada, {admin, moderator, designer, helper, regular});
+    seed.join(lounge, linus, {moderator, regular});
+    seed.join(lounge, grace, {designer, helper});
     seed.join(lounge, bot);
     seed.join(lounge, luckyBot);
+    // A nickname in the lounge, and two members under moderation there: Mira is muted on the
+    // server, Oskar is timed out for a few days.
+    core.store.members[Store::key(lounge, grace)].insert("nickname", "Amazing Grace");
+    const QString mira = seed.user("mira", "Mira Kato", hash, "online");
+    const QString oskar = seed.user("oskar", "Oskar Lind", hash, "idle");
+    seed.join(lounge, mira, {regular});
+    seed.join(lounge, oskar);
+    core.store.members[Store::key(lounge, mira)].insert("isMuted", true);
+    core.store.members[Store::key(lounge, oskar)].insert("timedOutUntil",
+                                                         Clock::iso(core.clock.now().addDays(3)));
     const QString text = seed.category(lounge, "Text Channels", 0);
     const QString voice = seed.category(lounge, "Voice Channels", 1);
     const QString general = seed.channel(lounge, text, "general", "text", 0, "Say hello!");
@@ -474,7 +488,7 @@ DemoAccount seedDemo(Core& core)
                                              {"lastReadAt", core.clock.nowIso()},
                                              {"seq", double(core.store.nextSeq())}});
     // Everyone here joined before the archive began, so none of it predates them.
-    for (const QString& userId : {demo, ada, linus, grace, bot, luckyBot})
+    for (const QString& userId : {demo, ada, linus, grace, bot, luckyBot, mira, oskar})
         core.store.members[Store::key(lounge, userId)].insert("joinedAt",
                                                               Clock::iso(historyStart.addDays(-1)));
 
@@ -581,6 +595,8 @@ DemoAccount seedDemo(Core& core)
     const QString barbara = seed.user("barbara", "Barbara Liskov", hash, "offline");
     const QString joan = seed.user("joan", "Joan Clarke", hash, "dnd");
     seed.join(retro, hedy);
+    // Her nickname differs from her name only in letter case and accents.
+    core.store.members[Store::key(retro, hedy)].insert("nickname", "hédy lamarr");
     seed.join(retro, alan);
     seed.friends(demo, hedy, "accepted");
     seed.friends(alan, demo, "accepted");

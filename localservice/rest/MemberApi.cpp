@@ -9,6 +9,16 @@ namespace {
 constexpr qint64 kMaxTimeoutMinutes = 28LL * 24 * 60;
 constexpr int kReasonMax = 500;
 
+// A moderation reason over the limit has its own code, so the dialog can say what to shorten.
+std::optional<Reply> checkReason(const QJsonObject& body)
+{
+    const QJsonValue reason = body.value("reason");
+    if (reason.isString() && reason.toString().trimmed().size() > kReasonMax)
+        return Reply::error(400, "moderation.reason_too_long", "The reason is too long.",
+                            QJsonObject{{"maxLength", kReasonMax}});
+    return std::nullopt;
+}
+
 // The acting member needs the permission and must outrank the target member.
 std::optional<Reply> moderate(const Core& core, const Request& r, const QString& permission)
 {
@@ -115,6 +125,8 @@ Reply applyTimeout(Core& core, Request& r)
         return *e;
     const QString serverId = r.param("serverId");
     const QString targetId = r.param("userId");
+    if (auto e = checkReason(r.body))
+        return *e;
     BodyReader reasonIn(r.body);
     const auto reason = reasonIn.optionalText("reason", kReasonMax);
     if (reasonIn.failed())
@@ -163,6 +175,8 @@ Reply applyBan(Core& core, Request& r)
         return errors::forbidden("BanMembers");
     if (targetId == r.userId || core.server(serverId)->value("ownerId").toString() == targetId)
         return errors::forbidden("BanMembers");
+    if (auto e = checkReason(r.body))
+        return *e;
     BodyReader in(r.body);
     const auto reason = in.optionalText("reason", kReasonMax);
     const auto active = in.optionalBoolean("isActive");

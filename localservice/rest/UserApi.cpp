@@ -54,10 +54,11 @@ Reply profile(const Core& core, const Request& r)
             ((a == r.userId && b == targetId) || (a == targetId && b == r.userId)))
             friendsSince = f.value("respondedAt").toString();
     }
+    // For one's own profile "mutual" is everything: every server and every friend.
     QJsonArray mutualServers;
     const QStringList mine = core.serverIdsOf(r.userId);
     for (const QString& serverId : core.serverIdsOf(targetId)) {
-        if (!mine.contains(serverId) || targetId == r.userId)
+        if (!mine.contains(serverId))
             continue;
         const QJsonObject* s = core.server(serverId);
         mutualServers.append(QJsonObject{{"serverId", serverId},
@@ -68,7 +69,7 @@ Reply profile(const Core& core, const Request& r)
     QJsonArray mutualFriends;
     const QStringList myFriends = core.friendIdsOf(r.userId);
     for (const QString& friendId : core.friendIdsOf(targetId)) {
-        if (myFriends.contains(friendId) && targetId != r.userId) {
+        if (myFriends.contains(friendId)) {
             QJsonObject entry = core.userSummaryJson(friendId);
             entry.remove("status");
             mutualFriends.append(entry);

@@ -9,6 +9,8 @@ Item {
     id: page
     objectName: "workspacePage"
     property alias model: workspace
+    // Member rows connect their activation and context requests here.
+    property alias memberInteractions: memberInteractions
 
     readonly property string columns: width > 1200 ? "three" : width > 960 ? "two" : "one"
     readonly property int leftWidth: columns === "two" ? 252 : width > 1380 ? 238 : 272
@@ -188,6 +190,12 @@ Item {
         id: manage
         workspace: workspace
     }
+
+    // The member popout and the profile card follow their stores; member rows and message
+    // authors reach the popout and the member menu through memberInteractions.
+    MemberPopout { id: memberPopout }
+    ProfileCard { id: profileCard }
+    MemberInteractions { id: memberInteractions }
 
     ContactsModel { id: people }
     GroupPickerDialog {

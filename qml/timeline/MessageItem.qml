@@ -91,6 +91,7 @@ Item {
             anchors.fill: parent
             active: message.showsHeader
             sourceComponent: Rectangle {
+                objectName: "messageAvatar"
                 radius: width / 2
                 color: Theme.surfaceHover
                 clip: true
@@ -112,6 +113,11 @@ Item {
                     color: Theme.text
                     font.pixelSize: Theme.fontLarge
                     font.weight: Font.Bold
+                }
+                AuthorTap {
+                    target: parent
+                    userId: message.authorId
+                    name: message.authorDisplayName
                 }
             }
         }
@@ -146,6 +152,11 @@ Item {
                     color: Theme.text
                     font.pixelSize: Theme.fontBody
                     font.weight: Font.Bold
+                    AuthorTap {
+                        target: author
+                        userId: message.authorId
+                        name: message.authorDisplayName
+                    }
                 }
                 PlainText {
                     anchors.baseline: author.baseline

@@ -22,6 +22,8 @@ Actions::Actions(Scope scope)
     , m_pushToTalk(state::SettingsStore::shared())
     , m_deepLinks(scope, m_auth, m_servers)
     , m_updater(scope.state)
+    , m_profiles(scope)
+    , m_members(scope, m_servers, m_conversations, m_profiles)
 {
     m_invites.setApi(&scope.api);
 }

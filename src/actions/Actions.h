@@ -8,9 +8,11 @@
 #include "actions/DeepLinkActions.h"
 #include "actions/InviteDetailsCache.h"
 #include "actions/LinkActions.h"
+#include "actions/MemberActions.h"
 #include "actions/MessageActions.h"
 #include "actions/NotificationActions.h"
 #include "actions/PresenceActions.h"
+#include "actions/ProfileActions.h"
 #include "actions/PushToTalk.h"
 #include "actions/ReactionActions.h"
 #include "actions/SearchActions.h"
@@ -50,6 +52,8 @@ public:
     PushToTalk& pushToTalk() { return m_pushToTalk; }
     DeepLinkActions& deepLinks() { return m_deepLinks; }
     UpdaterActions& updater() { return m_updater; }
+    ProfileActions& profiles() { return m_profiles; }
+    MemberActions& members() { return m_members; }
     // The voice session (for now the rosters, without rooms).
     VoiceService& voice() { return m_voice; }
 
@@ -73,6 +77,8 @@ private:
     PushToTalk m_pushToTalk;
     DeepLinkActions m_deepLinks;
     UpdaterActions m_updater;
+    ProfileActions m_profiles;
+    MemberActions m_members;
 };
 
 } // namespace parlino::actions

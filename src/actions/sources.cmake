@@ -5,7 +5,9 @@ target_sources(parlino_core PRIVATE
     ${_dir}/BackgroundMarkRead.cpp ${_dir}/BackgroundMarkRead.h ${_dir}/Contacts.cpp
     ${_dir}/Contacts.h ${_dir}/DeepLinkActions.cpp ${_dir}/DeepLinkActions.h ${_dir}/ConversationActions.cpp ${_dir}/ConversationActions.h ${_dir}/InviteDetailsCache.cpp
     ${_dir}/InviteDetailsCache.h ${_dir}/LinkActions.cpp ${_dir}/LinkActions.h
+    ${_dir}/MemberActions.cpp ${_dir}/MemberActions.h
     ${_dir}/MessageActions.cpp ${_dir}/MessageActions.h
+    ${_dir}/ProfileActions.cpp ${_dir}/ProfileActions.h
     ${_dir}/NotificationActions.cpp ${_dir}/NotificationActions.h
     ${_dir}/PresenceActions.cpp ${_dir}/PresenceActions.h
     ${_dir}/PushToTalk.cpp ${_dir}/PushToTalk.h ${_dir}/PushToTalkShortcut.cpp

@@ -47,3 +47,5 @@ target_sources(parlino_core PRIVATE
     ${_dir}/workspace/WorkspaceSummaries.h)
 include(${_dir}/conversations/sources.cmake)
 include(${_dir}/social/sources.cmake)
+include(${_dir}/profile/sources.cmake)
+include(${_dir}/memberactions/sources.cmake)

@@ -3,6 +3,7 @@
 #include "AuthSnaps.h"
 #include "ConversationSnaps.h"
 #include "LinkSnaps.h"
+#include "MemberSnaps.h"
 #include "MentionSnaps.h"
 #include "NotificationSnaps.h"
 #include "ReactionSnaps.h"
@@ -41,6 +42,7 @@ SnapRegistry::SnapRegistry()
     registerSocialSnaps(*this);
     registerConversationSnaps(*this);
     registerLinkSnaps(*this);
+    registerMemberSnaps(*this);
 }
 
 void SnapRegistry::add(const QString& name, const QString& description, Factory factory)

@@ -494,6 +494,42 @@ TEST_F(TimelineViewTest, MarkupInNamesAndTextIsShownAsWrittenAndLoadsNothing)
     EXPECT_FALSE(pictureHost.hasPendingConnections());
 }
 
+TEST_F(TimelineViewTest, TheAuthorsNameOpensTheirPopoutAndARightClickTheirMenu)
+{
+    openPage();
+    const QString id = post(m_ada, m_general, "Who wrote this?").value("id").toString();
+    ASSERT_TRUE(waitUntil([&] { return messageItem(id); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return distanceFromBottom() < 1; }));
+    QQuickItem* author = findItem(messageItem(id), QStringLiteral("messageAuthor"));
+    ASSERT_TRUE(author && shown(author));
+    const QPoint centre = author->mapToScene({author->width() / 2, author->height() / 2}).toPoint();
+
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre);
+    ASSERT_TRUE(waitUntil([&] { return m_app->state().memberPopout.popout().has_value(); }));
+    const state::MemberPopout popout = *m_app->state().memberPopout.popout();
+    EXPECT_EQ(popout.userId, userIdOf("ada"));
+    EXPECT_EQ(popout.source, state::PopoutSource::MessageAuthor);
+    EXPECT_TRUE(popout.anchorRect.contains(centre));
+    QObject* card = m_window->findChild<QObject*>(QStringLiteral("memberPopout"));
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(waitUntil([&] { return card->property("opened").toBool(); }));
+    QMetaObject::invokeMethod(card, "close");
+    ASSERT_TRUE(waitUntil([&] { return !m_app->state().memberPopout.popout().has_value(); }));
+
+    QQuickItem* avatar = findItem(messageItem(id), QStringLiteral("messageAvatar"));
+    ASSERT_TRUE(avatar && shown(avatar));
+    QTest::mouseClick(m_window.get(), Qt::RightButton, {},
+                      avatar->mapToScene({avatar->width() / 2, avatar->height() / 2}).toPoint());
+    QObject* menu = m_window->findChild<QObject*>(QStringLiteral("memberMenu"));
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(waitUntil([&] { return menu->property("opened").toBool(); }));
+    QObject* member = menu->property("member").value<QObject*>();
+    EXPECT_EQ(member->property("userId").toString(), userIdOf("ada"));
+    EXPECT_EQ(member->property("name").toString(), "Ada Lovelace");
+    EXPECT_FALSE(m_app->state().memberPopout.popout().has_value())
+        << "a right click opens no popout";
+}
+
 TEST_F(TimelineViewTest, ANotificationJumpsToItsMessageAndAGoneMessageShowsTheNewestPage)
 {
     const QString demo = userIdOf("demo");

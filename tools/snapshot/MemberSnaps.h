@@ -1,0 +1,8 @@
+#pragma once
+
+namespace parlino::snapshot {
+
+class SnapRegistry;
+void registerMemberSnaps(SnapRegistry& registry);
+
+} // namespace parlino::snapshot
