@@ -16,6 +16,7 @@ Actions::Actions(Scope scope)
     , m_search(scope)
     , m_reactions(scope)
     , m_links(scope.state)
+    , m_memberList(scope)
 {
     m_invites.setApi(&scope.api);
 }

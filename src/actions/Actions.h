@@ -7,6 +7,7 @@
 #include "actions/ConversationActions.h"
 #include "actions/InviteDetailsCache.h"
 #include "actions/LinkActions.h"
+#include "actions/MemberListActions.h"
 #include "actions/MessageActions.h"
 #include "actions/NotificationActions.h"
 #include "actions/ReactionActions.h"
@@ -38,6 +39,7 @@ public:
     ReactionActions& reactions() { return m_reactions; }
     TransferActions& transfers() { return m_transfers; }
     LinkActions& links() { return m_links; }
+    MemberListActions& memberList() { return m_memberList; }
     // The voice session (for now the rosters, without rooms).
     VoiceRosters& voice() { return m_voice; }
 
@@ -56,6 +58,7 @@ private:
     SearchActions m_search;
     ReactionActions m_reactions;
     LinkActions m_links;
+    MemberListActions m_memberList;
 };
 
 } // namespace parlino::actions

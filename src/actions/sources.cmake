@@ -5,6 +5,7 @@ target_sources(parlino_core PRIVATE
     ${_dir}/BackgroundMarkRead.cpp ${_dir}/BackgroundMarkRead.h ${_dir}/Contacts.cpp
     ${_dir}/Contacts.h ${_dir}/ConversationActions.cpp ${_dir}/ConversationActions.h ${_dir}/InviteDetailsCache.cpp
     ${_dir}/InviteDetailsCache.h ${_dir}/LinkActions.cpp ${_dir}/LinkActions.h
+    ${_dir}/MemberListActions.cpp ${_dir}/MemberListActions.h
     ${_dir}/MessageActions.cpp ${_dir}/MessageActions.h
     ${_dir}/NotificationActions.cpp ${_dir}/NotificationActions.h
     ${_dir}/ReactionActions.cpp ${_dir}/ReactionActions.h ${_dir}/ReportOutcome.h

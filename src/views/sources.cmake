@@ -4,6 +4,8 @@ target_sources(parlino_core PRIVATE
     ${_dir}/auth/SignInForm.cpp ${_dir}/auth/SignInForm.h ${_dir}/auth/SignInViewModel.cpp
     ${_dir}/auth/SignInViewModel.h ${_dir}/common/ChannelType.h ${_dir}/common/KeyedRowsModel.h ${_dir}/common/ViewContext.cpp
     ${_dir}/common/ViewContext.h ${_dir}/common/ViewModel.cpp ${_dir}/common/ViewModel.h
+    ${_dir}/members/MemberListModel.cpp ${_dir}/members/MemberListModel.h
+    ${_dir}/members/MemberRowsModel.cpp ${_dir}/members/MemberRowsModel.h
     ${_dir}/mentions/ActiveMentionDirectory.cpp ${_dir}/mentions/ActiveMentionDirectory.h
     ${_dir}/mentions/LinkPreviewModel.cpp ${_dir}/mentions/LinkPreviewModel.h
     ${_dir}/mentions/MentionCodec.cpp ${_dir}/mentions/MentionCodec.h

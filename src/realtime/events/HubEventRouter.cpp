@@ -57,19 +57,16 @@ bool holds(const QList<service::Channel>& channels, const std::optional<QString>
            });
 }
 
-QCoro::Task<> reload(QPointer<HubEventRouter> router, QString serverId)
+void repairSelection(state::ServerStore& servers, const QString& serverId,
+                     const QList<service::Channel>& channels)
 {
-    auto channels = co_await router->context().reads.loadServerSnapshot(serverId);
-    if (!router || !channels)
-        co_return;
-    state::ServerStore& servers = router->context().servers;
     // Only the server on screen has a selection to repair.
     if (servers.activeServerId() != serverId)
-        co_return;
-    const std::optional<QString> first = firstTextChannel(*channels);
-    if (!holds(*channels, servers.activeTextChannelId(), true))
+        return;
+    const std::optional<QString> first = firstTextChannel(channels);
+    if (!holds(channels, servers.activeTextChannelId(), true))
         servers.setActiveTextChannel(first);
-    if (servers.activeChannelId() && !holds(*channels, servers.activeChannelId(), false))
+    if (servers.activeChannelId() && !holds(channels, servers.activeChannelId(), false))
         servers.setActiveChannel(first);
 }
 
@@ -170,7 +167,38 @@ void HubEventRouter::refreshConversationSummary(const QString& conversationId)
 
 void HubEventRouter::reloadServer(const QString& serverId)
 {
-    reload(this, serverId);
+    // A burst of events makes one reload in flight and at most one after it. Reads never overlap,
+    // so an older snapshot cannot land after a newer one.
+    const auto running = m_reloads.find(serverId);
+    if (running != m_reloads.end()) {
+        running->queued = true;
+        return;
+    }
+    m_reloads.insert(serverId, {});
+    runReloads(serverId);
+}
+
+bool HubEventRouter::reloadPending(const QString& serverId) const
+{
+    return m_reloads.contains(serverId);
+}
+
+QCoro::Task<> HubEventRouter::runReloads(QString serverId)
+{
+    QPointer<HubEventRouter> router(this);
+    for (;;) {
+        auto channels = co_await m_context.reads.loadServerSnapshot(serverId);
+        if (!router)
+            co_return;
+        if (channels)
+            repairSelection(m_context.servers, serverId, *channels);
+        const auto state = m_reloads.find(serverId);
+        if (state == m_reloads.end() || !state->queued) {
+            m_reloads.remove(serverId);
+            co_return;
+        }
+        state->queued = false;
+    }
 }
 
 void HubEventRouter::dropServer(const QString& serverId)

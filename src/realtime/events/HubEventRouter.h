@@ -6,6 +6,7 @@
 
 #include "realtime/events/HubEventContext.h"
 
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QJsonArray>
 #include <QList>
@@ -58,6 +59,8 @@ public:
     void refreshFriendsOverview();
     void refreshConversationSummary(const QString& conversationId);
     void reloadServer(const QString& serverId);
+    // Whether a reload of the server is running or queued.
+    bool reloadPending(const QString& serverId) const;
     void dropServer(const QString& serverId);
     void incomingNotification(const ClientNotification& notification);
     void forcedVoiceMove(const QString& fromChannelId, const QString& toChannelId);
@@ -70,8 +73,16 @@ signals:
     void eventHandled(const QString& event);
 
 private:
+    struct ServerReload
+    {
+        bool queued = false;
+    };
+
+    QCoro::Task<> runReloads(QString serverId);
+
     HubEventContext m_context;
     EventHandlerTable m_handlers;
+    QHash<QString, ServerReload> m_reloads; // servers with a reload in flight
 };
 
 // The handler families, each in its own file.

@@ -86,6 +86,57 @@ TEST_F(ServerEventsTest, StructureEventsReloadTheServerAndRepairOnlyTheActiveSel
     }
 }
 
+TEST_F(ServerEventsTest, ABurstOfMemberEventsRunsOneReloadAndOneAfterItInOrder)
+{
+    const QList<service::Channel> older = {channelRecord("c-general", "s-lounge")};
+    const QList<service::Channel> newer = {channelRecord("c-general", "s-lounge"),
+                                           channelRecord("c-new", "s-lounge")};
+    servers.setActiveServer("s-lounge");
+    reads.holdSnapshots = true;
+    reads.snapshots.insert("s-lounge", older);
+
+    for (int i = 0; i < 100; ++i)
+        apply(recorded("ServerMembersChanged"));
+    EXPECT_EQ(reads.log, QStringList{"server:s-lounge"});
+    EXPECT_TRUE(router.reloadPending("s-lounge"));
+
+    // The service changed again while the first read was out; the queued reload sees that.
+    reads.snapshots.insert("s-lounge", newer);
+    ASSERT_EQ(reads.heldSnapshots.size(), 1);
+    reads.heldSnapshots.at(0)->finish();
+    ASSERT_TRUE(waitUntil([&] { return reads.heldSnapshots.size() == 2; }));
+    EXPECT_EQ(servers.channels("s-lounge"), older);
+    apply(recorded("ServerMembersChanged"));
+    reads.heldSnapshots.at(1)->finish();
+    ASSERT_TRUE(waitUntil([&] { return reads.heldSnapshots.size() == 3; }));
+    reads.heldSnapshots.at(2)->finish();
+    ASSERT_TRUE(waitUntil([&] { return !router.reloadPending("s-lounge"); }));
+    EXPECT_EQ(reads.log.size(), 3);
+    EXPECT_EQ(servers.channels("s-lounge"), newer);
+
+    // Idle again: the next event starts a fresh reload at once.
+    reads.holdSnapshots = false;
+    apply(recorded("ServerMembersChanged"));
+    EXPECT_EQ(reads.log.size(), 4);
+    EXPECT_FALSE(router.reloadPending("s-lounge"));
+}
+
+TEST_F(ServerEventsTest, ReloadsOfDifferentServersRunSideBySide)
+{
+    reads.holdSnapshots = true;
+    apply(recorded("ServerMembersChanged"));
+    router.reloadServer("s-lab");
+    router.reloadServer("s-lab");
+    EXPECT_EQ(reads.log, (QStringList{"server:s-lounge", "server:s-lab"}));
+    for (const auto& gate : reads.heldSnapshots)
+        gate->finish();
+    ASSERT_TRUE(waitUntil([&] { return reads.heldSnapshots.size() == 3; }));
+    EXPECT_EQ(reads.log.last(), "server:s-lab");
+    reads.heldSnapshots.last()->finish();
+    ASSERT_TRUE(waitUntil([&] { return !router.reloadPending("s-lab"); }));
+    EXPECT_FALSE(router.reloadPending("s-lounge"));
+}
+
 TEST_F(ServerEventsTest, RemovingTheServerOfTheVoiceRoomLeavesEverythingInOrder)
 {
     servers.setActiveServer("s-lounge");
