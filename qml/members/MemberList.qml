@@ -40,7 +40,8 @@ Rectangle {
     function advanceIfNearEnd() {
         if (members.loading || !list.visible)
             return
-        const distance = list.contentHeight - list.contentY - list.height
+        // The origin moves while the view estimates rows it has not built yet.
+        const distance = list.originY + list.contentHeight - list.contentY - list.height
         if (distance <= panel.nearEnd)
             members.advance()
     }

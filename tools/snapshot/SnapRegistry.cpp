@@ -2,6 +2,7 @@
 
 #include "AuthSnaps.h"
 #include "ConversationSnaps.h"
+#include "MemberSnaps.h"
 #include "MentionSnaps.h"
 #include "NotificationSnaps.h"
 #include "ReactionSnaps.h"
@@ -39,6 +40,7 @@ SnapRegistry::SnapRegistry()
     registerSearchSnaps(*this);
     registerSocialSnaps(*this);
     registerConversationSnaps(*this);
+    registerMemberSnaps(*this);
 }
 
 void SnapRegistry::add(const QString& name, const QString& description, Factory factory)

@@ -199,7 +199,7 @@ TEST_F(MemberListTest, AFailedPageClearsLoadingAndKeepsTheDirectory)
     EXPECT_FALSE(list->loading());
     EXPECT_EQ(list->memberCount(), 120);
     EXPECT_TRUE(list->hasMorePages());
-    EXPECT_EQ(m_app->state().toasts.toasts().last().text,
+    EXPECT_EQ(m_app->state().toasts.toasts().last().message,
               "The member directory could not be loaded.");
     EXPECT_EQ(list->endButton(), "fetch");
 
