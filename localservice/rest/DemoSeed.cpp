@@ -670,13 +670,14 @@ bool populateServer(Core& core, const QString& serverId, int count, QString* err
         return false;
     }
     Seeder seed(core);
-    // Hoisted roles of their own, so that a large list has groups above online and offline.
+    // Hoisted roles of their own, so that a large list has groups above online and offline. The
+    // prefix keeps usernames unique when a server is grown twice.
     const QString prefix = QString::number(core.store.nextSeq());
     const QStringList roleIds = {
-        seed.role(serverId, "Hosts " + prefix, {}, 40, "#f59e0b", true),
-        seed.role(serverId, "Guides " + prefix, {}, 30, "#38bdf8", true),
-        seed.role(serverId, "Makers " + prefix, {}, 20, "#a78bfa", true),
-        seed.role(serverId, "Regulars " + prefix, {}, 10, "#34d399", false),
+        seed.role(serverId, "Hosts", {}, 40, "#f59e0b", true),
+        seed.role(serverId, "Guides", {}, 30, "#38bdf8", true),
+        seed.role(serverId, "Makers", {}, 20, "#a78bfa", true),
+        seed.role(serverId, "Regulars", {}, 10, "#34d399", false),
     };
     static const char* const first[] = {"Ada",  "Bora", "Cem",   "Deniz", "Elif", "Efe",
                                         "Lale", "Mert", "Nora",  "Oya",   "Pelin", "Rüzgar",

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickItem>
+#include <algorithm>
 #include <cstdio>
 
 namespace parlino::snapshot {
@@ -53,6 +54,18 @@ std::unique_ptr<QQuickWindow> memberWindow(QQmlEngine& engine, AppContext& app, 
         15000);
     if (!ready)
         std::fprintf(stderr, "the member list stayed empty\n");
+    // In the stacked layouts the list sits below the channel: scroll the page down to it.
+    QQuickItem* list = findItem(window->contentItem(), QStringLiteral("memberList"));
+    for (QQuickItem* up = list ? list->parentItem() : nullptr; up; up = up->parentItem()) {
+        if (!up->property("contentY").isValid())
+            continue;
+        const qreal top = list->mapToItem(up->property("contentItem").value<QQuickItem*>(),
+                                          QPointF(0, 0))
+                              .y();
+        const qreal last = up->property("contentHeight").toReal() - up->height();
+        up->setProperty("contentY", std::clamp<qreal>(top - 8, 0, std::max<qreal>(0, last)));
+        break;
+    }
     return window;
 }
 

@@ -159,12 +159,12 @@ void MemberListModel::readPaging()
     const auto directory = state().servers.memberDirectoryState(m_serverId);
     const bool hasMore = directory && directory->nextCursor.has_value();
     const bool loading = directory && directory->loading;
-    if (hasMore != m_hasMore || loading != m_loading) {
-        m_hasMore = hasMore;
-        m_loading = loading;
-        m_rows.setShowCounts(allLoaded());
+    const bool moved = hasMore != m_hasMore || loading != m_loading;
+    m_hasMore = hasMore;
+    m_loading = loading;
+    m_rows.setShowCounts(allLoaded());
+    if (moved)
         emit pagingChanged();
-    }
     emit m_rows.shapeChanged();
 }
 

@@ -170,6 +170,18 @@ TEST_F(MemberListTest, ATallWindowFillsItselfAndCountsComeOnlyAfterTheLastPage)
     EXPECT_FALSE(item("memberListMore") && shown(item("memberListMore")));
 }
 
+TEST_F(MemberListTest, AServerWhoseFirstPageIsItsLastCountsAtOnce)
+{
+    signIn();
+    openPage({1280, 800});
+    EXPECT_TRUE(list->allLoaded());
+    QQuickItem* online = item("memberGroup_online");
+    ASSERT_TRUE(online);
+    const QString title = findItem(online, "memberGroupTitle")->property("text").toString();
+    EXPECT_TRUE(title.startsWith("Online — ")) << title.toStdString();
+    EXPECT_EQ(list->endButton(), "");
+}
+
 TEST_F(MemberListTest, TitlesHaveNoCountWhileMorePagesExist)
 {
     signIn();
