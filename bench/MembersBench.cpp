@@ -71,10 +71,10 @@ QList<service::Role> crowdRoles()
 // hold hoisted roles, some a nickname.
 QJsonObject memberJson(int n, const QList<service::Role>& roles)
 {
-    static const char* const first[] = {"Ada", "Bora", "Cem", "Deniz", "Elif", "Lale",
+    static const char* const first[] = {"Ada",  "Bora", "Cem", "Deniz", "Elif",   "Lale",
                                         "Mert", "Nora", "Oya", "Selin", "Zeynep", "Ömer"};
-    static const char* const statuses[] = {"online", "offline", "offline", "idle", "offline",
-                                           "offline", "dnd", "offline", "offline", "online"};
+    static const char* const statuses[] = {"online",  "offline", "offline", "idle",    "offline",
+                                           "offline", "dnd",     "offline", "offline", "online"};
     QJsonArray roleIds{roles.at(0).id};
     if (n % 200 == 0)
         roleIds << roles.at(1).id;
@@ -86,21 +86,22 @@ QJsonObject memberJson(int n, const QList<service::Role>& roles)
         roleIds << roles.at(6).id;
     const QString name =
         QString::fromUtf8(first[n % 12]) + QStringLiteral(" Member ") + QString::number(n);
-    QJsonObject member{{"userId", uuidLike(n)},
-                       {"username", QStringLiteral("member_%1").arg(n)},
-                       {"displayName", name},
-                       {"avatarUrl", n % 3 ? QJsonValue(QStringLiteral(
-                                                 "https://cdn.parlino.invalid/avatars/%1.webp")
-                                                                 .arg(uuidLike(n)))
-                                           : QJsonValue()},
-                       {"status", statuses[n % 10]},
-                       {"roleIds", roleIds},
-                       {"isMuted", false},
-                       {"isTextMuted", false},
-                       {"timedOutUntil", QJsonValue()},
-                       {"mentionsEnabled", true},
-                       {"joinedAt", "2024-03-01T09:00:00.000Z"},
-                       {"isBot", n % 500 == 0}};
+    QJsonObject member{
+        {"userId", uuidLike(n)},
+        {"username", QStringLiteral("member_%1").arg(n)},
+        {"displayName", name},
+        {"avatarUrl",
+         n % 3 ? QJsonValue(
+                     QStringLiteral("https://cdn.parlino.invalid/avatars/%1.webp").arg(uuidLike(n)))
+               : QJsonValue()},
+        {"status", statuses[n % 10]},
+        {"roleIds", roleIds},
+        {"isMuted", false},
+        {"isTextMuted", false},
+        {"timedOutUntil", QJsonValue()},
+        {"mentionsEnabled", true},
+        {"joinedAt", "2024-03-01T09:00:00.000Z"},
+        {"isBot", n % 500 == 0}};
     if (n % 9 == 0)
         member["nickname"] = QStringLiteral("Nick ") + name;
     return member;
@@ -335,7 +336,8 @@ void BM_MemberEventBurst(benchmark::State& state)
         state::FriendsStore friends;
         state::ReadStateStore readState;
         state::AuthStore auth;
-        state::NotificationStore notifications{[] { return QStringLiteral("2024-06-01T12:00:00Z"); }};
+        state::NotificationStore notifications{
+            [] { return QStringLiteral("2024-06-01T12:00:00Z"); }};
         state::RealtimeStore realtime;
         SlowReads reads(int(state.range(0)));
         NoTimers timers;

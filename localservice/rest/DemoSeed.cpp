@@ -679,12 +679,12 @@ bool populateServer(Core& core, const QString& serverId, int count, QString* err
         seed.role(serverId, "Makers", {}, 20, "#a78bfa", true),
         seed.role(serverId, "Regulars", {}, 10, "#34d399", false),
     };
-    static const char* const first[] = {"Ada",  "Bora", "Cem",   "Deniz", "Elif", "Efe",
-                                        "Lale", "Mert", "Nora",  "Oya",   "Pelin", "Rüzgar",
+    static const char* const first[] = {"Ada",   "Bora", "Cem",  "Deniz", "Elif",   "Efe",
+                                        "Lale",  "Mert", "Nora", "Oya",   "Pelin",  "Rüzgar",
                                         "Selin", "Tuna", "Umut", "Yusuf", "Zeynep", "Ömer"};
-    static const char* const last[] = {"Aksoy", "Berk",  "Çelik", "Demir", "Erdem", "Güneş",
-                                       "Kaya",  "Koç",   "Öztürk", "Polat", "Şahin", "Yıldız"};
-    static const char* const statuses[] = {"online", "offline", "idle", "offline",
+    static const char* const last[] = {"Aksoy", "Berk", "Çelik",  "Demir", "Erdem", "Güneş",
+                                       "Kaya",  "Koç",  "Öztürk", "Polat", "Şahin", "Yıldız"};
+    static const char* const statuses[] = {"online", "offline", "idle",  "offline",
                                            "dnd",    "offline", "online"};
     const QString hash = crypto::hashPassword(crypto::randomToken(12));
     for (int i = 0; i < count; ++i) {

@@ -67,7 +67,8 @@ std::optional<DirectoryKey> keyOfCursor(const QString& cursor)
     const qsizetype split = rest.lastIndexOf('\x1f');
     if (split < 0)
         return std::nullopt;
-    return DirectoryKey{QString::fromUtf8(rest.left(split)), QString::fromUtf8(rest.mid(split + 1))};
+    return DirectoryKey{QString::fromUtf8(rest.left(split)),
+                        QString::fromUtf8(rest.mid(split + 1))};
 }
 
 Reply directory(Core& core, Request& r)

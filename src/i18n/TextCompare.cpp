@@ -83,9 +83,9 @@ public:
             return text.toCaseFolded().toUtf8();
         const auto* chars = reinterpret_cast<const UChar*>(text.utf16());
         QByteArray key(qMax<qsizetype>(32, text.size() * 4), Qt::Uninitialized);
-        int32_t length = ucol_getSortKey(m_collator.get(), chars, int32_t(text.size()),
-                                         reinterpret_cast<uint8_t*>(key.data()),
-                                         int32_t(key.size()));
+        int32_t length =
+            ucol_getSortKey(m_collator.get(), chars, int32_t(text.size()),
+                            reinterpret_cast<uint8_t*>(key.data()), int32_t(key.size()));
         if (length > key.size()) {
             key.resize(length);
             length = ucol_getSortKey(m_collator.get(), chars, int32_t(text.size()),

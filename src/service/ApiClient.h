@@ -29,7 +29,7 @@ struct ApiRequest
 struct ApiResponse
 {
     int status = 0;
-    QJsonValue body; // parsed JSON answer; undefined when the answer had no body
+    QJsonValue body;         // parsed JSON answer; undefined when the answer had no body
     qsizetype bodyBytes = 0; // size of the answer as received
 };
 

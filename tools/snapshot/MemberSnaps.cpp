@@ -35,8 +35,7 @@ std::unique_ptr<QQuickWindow> memberWindow(QQmlEngine& engine, AppContext& app, 
         const auto grown = service.process->control(
             "POST", "/control/seed-large", QJsonObject{{"serverId", serverId}, {"count", extra}});
         if (grown.status != 200) {
-            std::fprintf(stderr, "the large server was not generated (status %d)\n",
-                         grown.status);
+            std::fprintf(stderr, "the large server was not generated (status %d)\n", grown.status);
             return nullptr;
         }
     }
@@ -59,9 +58,8 @@ std::unique_ptr<QQuickWindow> memberWindow(QQmlEngine& engine, AppContext& app, 
     for (QQuickItem* up = list ? list->parentItem() : nullptr; up; up = up->parentItem()) {
         if (!up->property("contentY").isValid())
             continue;
-        const qreal top = list->mapToItem(up->property("contentItem").value<QQuickItem*>(),
-                                          QPointF(0, 0))
-                              .y();
+        const qreal top =
+            list->mapToItem(up->property("contentItem").value<QQuickItem*>(), QPointF(0, 0)).y();
         const qreal last = up->property("contentHeight").toReal() - up->height();
         up->setProperty("contentY", std::clamp<qreal>(top - 8, 0, std::max<qreal>(0, last)));
         break;
@@ -73,10 +71,9 @@ std::unique_ptr<QQuickWindow> memberWindow(QQmlEngine& engine, AppContext& app, 
 
 void registerMemberSnaps(SnapRegistry& registry)
 {
-    registry.add(
-        QStringLiteral("members"),
-        QStringLiteral("the member list of the demo's first server in the workspace"),
-        [](QQmlEngine& engine, AppContext& app) { return memberWindow(engine, app, 0); });
+    registry.add(QStringLiteral("members"),
+                 QStringLiteral("the member list of the demo's first server in the workspace"),
+                 [](QQmlEngine& engine, AppContext& app) { return memberWindow(engine, app, 0); });
     registry.add(
         QStringLiteral("members-large"),
         QStringLiteral("the member list of a server with 5,000 members, first page loaded"),

@@ -72,7 +72,8 @@ void MemberListModel::contextReady()
                 if (serverId == m_serverId)
                     readPaging();
             });
-    connect(&state().auth, &state::AuthStore::userChanged, this, &MemberListModel::ownPresenceChanged);
+    connect(&state().auth, &state::AuthStore::userChanged, this,
+            &MemberListModel::ownPresenceChanged);
     connect(&state().realtime, &state::RealtimeStore::statusChanged, this,
             &MemberListModel::ownPresenceChanged);
     connect(&state::PresenceStore::shared(), &state::PresenceStore::preferenceChanged, this,

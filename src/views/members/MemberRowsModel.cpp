@@ -13,7 +13,6 @@ namespace parlino::views {
 
 using service::Member;
 
-
 namespace {
 
 QString initialOf(const QString& label)
@@ -82,8 +81,9 @@ bool MemberRowsModel::before(int a, int b) const
 
 qsizetype MemberRowsModel::lowerBound(const Group& group, int row) const
 {
-    const auto it = std::lower_bound(group.rows.begin(), group.rows.end(), row,
-                                     [&](int listed, int wanted) { return before(listed, wanted); });
+    const auto it =
+        std::lower_bound(group.rows.begin(), group.rows.end(), row,
+                         [&](int listed, int wanted) { return before(listed, wanted); });
     return it - group.rows.begin();
 }
 
@@ -133,8 +133,7 @@ void MemberRowsModel::rebuild(const QList<service::Role>& roles, i18n::Language 
     for (int row = 0; row < int(m_entries.size()); ++row)
         m_groups[m_entries[size_t(row)].group].rows.push_back(row);
     for (Group& group : m_groups)
-        std::sort(group.rows.begin(), group.rows.end(),
-                  [&](int a, int b) { return before(a, b); });
+        std::sort(group.rows.begin(), group.rows.end(), [&](int a, int b) { return before(a, b); });
     m_rows = shownRows();
     endResetModel();
     emit shapeChanged();
@@ -319,9 +318,8 @@ void MemberRowsModel::updateMember(const QString& userId)
     if (oldAt < 0)
         return;
     const int oldRow = titleRowOf(old.group) + 1 + int(oldAt);
-    const bool titlesStay =
-        fresh.group == old.group ||
-        (from.rows.size() > 1 && !m_groups.at(fresh.group).rows.empty());
+    const bool titlesStay = fresh.group == old.group ||
+                            (from.rows.size() > 1 && !m_groups.at(fresh.group).rows.empty());
     // Worked out on the lists as they will be, then put back, so that the view hears of the move
     // before it happens.
     from.rows.erase(from.rows.begin() + oldAt);

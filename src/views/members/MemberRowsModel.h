@@ -92,11 +92,11 @@ signals:
 private:
     struct Entry
     {
-        QByteArray key;   // sort key of the label
-        QString color;    // colour of the top coloured role, empty without one
-        QString status;   // the shown presence
-        int group = -1;   // index into m_groups
-        int rank = 0;     // position of the top role (offline order)
+        QByteArray key; // sort key of the label
+        QString color;  // colour of the top coloured role, empty without one
+        QString status; // the shown presence
+        int group = -1; // index into m_groups
+        int rank = 0;   // position of the top role (offline order)
     };
     struct Group
     {
@@ -128,7 +128,7 @@ private:
     Source m_source;
     QList<service::Role> m_roles;
     QHash<QString, int> m_roleRank; // role id to its rank (0 = highest)
-    QList<int> m_hoistedGroup;       // role rank to its group, -1 when not hoisted
+    QList<int> m_hoistedGroup;      // role rank to its group, -1 when not hoisted
     int m_onlineGroup = -1;
     int m_offlineGroup = -1;
     i18n::Language m_language = i18n::Language::En;

@@ -908,10 +908,10 @@ TEST_F(LocalServiceRestTest, DirectoryPagesOfALargeServerListEveryMemberOnceInNa
     QString cursor;
     int pages = 0;
     do {
-        const HttpResult page = client->get("/api/servers/" + lounge +
-                                                "/members/directory?limit=250" +
-                                                (cursor.isEmpty() ? QString() : "&cursor=" + cursor),
-                                            bearer);
+        const HttpResult page =
+            client->get("/api/servers/" + lounge + "/members/directory?limit=250" +
+                            (cursor.isEmpty() ? QString() : "&cursor=" + cursor),
+                        bearer);
         ASSERT_EQ(page.status, 200) << page.raw.toStdString();
         for (const QJsonValue& m : page.object().value("members").toArray()) {
             seen << m.toObject().value("userId").toString();

@@ -22,8 +22,8 @@
 
 #include <QCoro/QCoroFuture>
 #include <QFile>
-#include <QPromise>
 #include <QJsonDocument>
+#include <QPromise>
 #include <TestUtil.h>
 #include <gtest/gtest.h>
 #include <map>

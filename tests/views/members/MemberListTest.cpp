@@ -44,9 +44,9 @@ protected:
             m_service->service("GET", "/api/servers/" + lounge + "/members", {}, token);
         const int now = int(members.json.toArray().size());
         ASSERT_LT(now, total);
-        const auto grown = m_service->control(
-            "POST", "/control/seed-large",
-            QJsonObject{{"serverId", lounge}, {"count", total - now}});
+        const auto grown =
+            m_service->control("POST", "/control/seed-large",
+                               QJsonObject{{"serverId", lounge}, {"count", total - now}});
         ASSERT_EQ(grown.status, 200);
         EXPECT_EQ(grown.json.toObject().value("memberCount").toInt(), total);
     }
@@ -133,7 +133,8 @@ TEST_F(MemberListTest, ScrollingRendersEightyMoreAndFetchesTheNextPageOnlyWhenAl
         ASSERT_TRUE(waitUntil([&] {
             return !list->loading() && list->renderedCount() == step.rendered &&
                    list->memberCount() == step.loaded;
-        })) << list->renderedCount() << " of " << list->memberCount();
+        })) << list->renderedCount()
+            << " of " << list->memberCount();
         EXPECT_EQ(directoryPagesFetched(), step.pages);
     }
     EXPECT_FALSE(list->hasMorePages());
@@ -232,8 +233,8 @@ TEST_F(MemberListTest, ClicksAndRightClicksComeOutOfThePageWithTheirMember)
     QSignalSpy activated(page, SIGNAL(memberActivated(QString, QQuickItem*)));
     QSignalSpy context(page, SIGNAL(memberContextRequested(QString, QQuickItem*, double, double)));
 
-    const QString userId = list->rows()->data(list->rows()->index(1), views::MemberRowsModel::UserIdRole)
-                               .toString();
+    const QString userId =
+        list->rows()->data(list->rows()->index(1), views::MemberRowsModel::UserIdRole).toString();
     QQuickItem* row = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (row = item("memberRow_" + userId)) && shown(row); }));
     const QPoint centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();

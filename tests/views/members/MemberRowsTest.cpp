@@ -53,9 +53,11 @@ protected:
             if (i % 4 == 0)
                 m.roleIds << "guides";
             if (i % 9 == 0)
-                m.roleIds << "plain" << "twin";
+                m.roleIds << "plain"
+                          << "twin";
             if (i % 11 == 0)
-                m.roleIds << "unknown" << "everyone";
+                m.roleIds << "unknown"
+                          << "everyone";
             directory.append(m);
         }
         MemberRowsModel::Source source;
