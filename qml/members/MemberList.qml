@@ -45,13 +45,19 @@ Rectangle {
         if (distance <= panel.nearEnd)
             members.advance()
     }
+    // Checked once the rows have settled after a change, not in the middle of it.
+    Timer {
+        id: settle
+        interval: 0
+        onTriggered: panel.advanceIfShort()
+    }
     Connections {
         target: members
-        function onShapeChanged() { Qt.callLater(panel.advanceIfShort) }
-        function onPagingChanged() { Qt.callLater(panel.advanceIfShort) }
+        function onShapeChanged() { settle.restart() }
+        function onPagingChanged() { settle.restart() }
     }
-    onHeightChanged: Qt.callLater(panel.advanceIfShort)
-    Component.onCompleted: Qt.callLater(panel.advanceIfShort)
+    onHeightChanged: settle.restart()
+    Component.onCompleted: settle.restart()
 
     ListView {
         id: list
@@ -66,13 +72,19 @@ Rectangle {
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
         onContentYChanged: panel.advanceIfNearEnd()
 
+        // Delegate and footer are components of their own; qmllint of Qt 6.4 cannot follow this
+        // file's ids into them.
+        // qmllint disable unqualified
         delegate: MemberRow {
+            id: memberRow
             width: ListView.view.width
-            height: isTitle ? panel.titleHeight : panel.rowHeight
+            height: memberRow.isTitle ? panel.titleHeight : panel.rowHeight
             onActivated: (userId, item) => panel.memberActivated(userId, item)
             onContextRequested: (userId, item, x, y) => panel.memberContextRequested(userId, item, x, y)
         }
+        // qmllint enable unqualified
 
+        // qmllint disable unqualified
         footer: Item {
             width: ListView.view.width
             height: members.endButton.length > 0 ? panel.footerHeight : 0
@@ -88,6 +100,7 @@ Rectangle {
                 onClicked: members.endButton === "render" ? members.renderMore() : members.loadMore()
             }
         }
+        // qmllint enable unqualified
     }
 
     Column {

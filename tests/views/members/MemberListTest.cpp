@@ -5,6 +5,7 @@
 #include "QuickServiceTest.h"
 #include "QuickTestUtil.h"
 #include "TestUtil.h"
+#include "actions/Actions.h"
 #include "state/AppState.h"
 #include "state/permissions/MemberGroups.h"
 #include "views/members/MemberListModel.h"
@@ -250,6 +251,69 @@ TEST_F(MemberListTest, ClicksAndRightClicksComeOutOfThePageWithTheirMember)
     row->forceActiveFocus();
     QTest::keyClick(m_window.get(), Qt::Key_Space);
     EXPECT_EQ(activated.count(), 2);
+}
+
+TEST_F(MemberListTest, VoiceOccupantsWhoAreMembersOpenTheSameCardAndMenu)
+{
+    signIn();
+    openPage({1280, 800});
+    QQuickItem* page = item("memberList");
+    while (page && page->objectName() != "workspacePage")
+        page = page->parentItem();
+    ASSERT_TRUE(page);
+    const QString serverId = *m_app->state().servers.activeServerId();
+    QString voiceId;
+    for (const auto& channel : m_app->state().servers.channels(serverId)) {
+        if (channel.type == "voice" && voiceId.isEmpty())
+            voiceId = channel.id;
+    }
+    ASSERT_FALSE(voiceId.isEmpty());
+    const service::Member member = m_app->state().servers.members(serverId).at(0);
+    m_app->actions().voice().upsertChannelParticipant(
+        voiceId, {member.userId, QStringLiteral("In Voice"), std::nullopt, false, false});
+    m_app->actions().voice().upsertChannelParticipant(
+        voiceId,
+        {QStringLiteral("not-a-member"), QStringLiteral("Stranger"), std::nullopt, false, false});
+    QSignalSpy activated(page, SIGNAL(memberActivated(QString, QQuickItem*)));
+    QSignalSpy context(page, SIGNAL(memberContextRequested(QString, QQuickItem*, double, double)));
+
+    QQuickItem* known = nullptr;
+    QQuickItem* stranger = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        known = item("occupantRow_In Voice");
+        stranger = item("occupantRow_Stranger");
+        return known && stranger && shown(known) && shown(stranger);
+    }));
+    const auto centreOf = [](QQuickItem* row) {
+        return row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+    };
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centreOf(known));
+    QTest::mouseClick(m_window.get(), Qt::RightButton, {}, centreOf(known));
+    ASSERT_EQ(activated.count(), 1);
+    EXPECT_EQ(activated.at(0).at(0).toString(), member.userId);
+    ASSERT_EQ(context.count(), 1);
+    EXPECT_EQ(context.at(0).at(0).toString(), member.userId);
+    // Someone the server does not list has no card to open.
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centreOf(stranger));
+    QTest::mouseClick(m_window.get(), Qt::RightButton, {}, centreOf(stranger));
+    EXPECT_EQ(activated.count(), 1);
+    EXPECT_EQ(context.count(), 1);
+}
+
+TEST_F(MemberListTest, AServerWithAnAnswerOverHalfAMebibyteLoadsWhole)
+{
+    // The member list answer is parsed and read on a worker; what arrives is the same.
+    signIn();
+    growLounge(2500);
+    openPage({1280, 800});
+    const auto members = m_app->state().servers.members(lounge);
+    ASSERT_EQ(members.size(), 2500);
+    QSet<QString> ids;
+    for (const auto& m : members)
+        ids.insert(m.userId);
+    EXPECT_EQ(ids.size(), 2500);
+    EXPECT_EQ(list->memberCount(), 120);
+    EXPECT_FALSE(members.last().displayName.isEmpty());
 }
 
 } // namespace
