@@ -25,7 +25,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSignalSpy>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <memory>
@@ -188,10 +187,14 @@ void BM_PresenceChange50k(benchmark::State& state)
     Wired wired;
     wired.fill(kMembers);
     wired.rows.setBudget(kMembers);
-    QSignalSpy moved(&wired.rows, &QAbstractItemModel::rowsMoved);
-    QSignalSpy reset(&wired.rows, &QAbstractItemModel::modelReset);
-    QSignalSpy inserted(&wired.rows, &QAbstractItemModel::rowsInserted);
-    QSignalSpy lists(&wired.store, &state::ServerStore::memberDirectoryChanged);
+    int moved = 0;
+    int reset = 0;
+    int inserted = 0;
+    int lists = 0;
+    QObject::connect(&wired.rows, &QAbstractItemModel::rowsMoved, [&] { ++moved; });
+    QObject::connect(&wired.rows, &QAbstractItemModel::modelReset, [&] { ++reset; });
+    QObject::connect(&wired.rows, &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
+    QObject::connect(&wired.store, &state::ServerStore::memberDirectoryChanged, [&] { ++lists; });
     const QString userId = uuidLike(4); // offline, no hoisted role
     int changes = 0;
     for (auto _ : state) {
@@ -199,10 +202,10 @@ void BM_PresenceChange50k(benchmark::State& state)
                                                            : QStringLiteral("online"));
         ++changes;
     }
-    state.counters["row_moves_per_change"] = double(moved.count()) / changes;
-    state.counters["resets"] = reset.count();
-    state.counters["inserts"] = inserted.count();
-    state.counters["list_signals"] = lists.count();
+    state.counters["row_moves_per_change"] = double(moved) / changes;
+    state.counters["resets"] = reset;
+    state.counters["inserts"] = inserted;
+    state.counters["list_signals"] = lists;
 }
 BENCHMARK(BM_PresenceChange50k)->Unit(benchmark::kMicrosecond);
 
@@ -335,7 +338,9 @@ void BM_MemberEventBurst(benchmark::State& state)
         state::ConversationStore conversations;
         state::FriendsStore friends;
         state::ReadStateStore readState;
-        state::AuthStore auth;
+        state::AuthStore auth{state::AuthStorage{
+            [](const QString&, const QString&, const QString&) {}, [](const QString&) {},
+            [] { return std::optional<QString>(); }, [] { return false; }}};
         state::NotificationStore notifications{
             [] { return QStringLiteral("2024-06-01T12:00:00Z"); }};
         state::RealtimeStore realtime;

@@ -82,16 +82,16 @@ public:
         if (!m_collator)
             return text.toCaseFolded().toUtf8();
         const auto* chars = reinterpret_cast<const UChar*>(text.utf16());
-        QByteArray key(qMax<qsizetype>(32, text.size() * 4), Qt::Uninitialized);
-        int32_t length =
-            ucol_getSortKey(m_collator.get(), chars, int32_t(text.size()),
-                            reinterpret_cast<uint8_t*>(key.data()), int32_t(key.size()));
-        if (length > key.size()) {
-            key.resize(length);
-            length = ucol_getSortKey(m_collator.get(), chars, int32_t(text.size()),
-                                     reinterpret_cast<uint8_t*>(key.data()), int32_t(key.size()));
-        }
-        // The key ends with a zero byte that memcmp need not see.
+        // Most names fit the buffer on the stack; the key is then copied at its own size.
+        uint8_t buffer[256];
+        int32_t length = ucol_getSortKey(m_collator.get(), chars, int32_t(text.size()), buffer,
+                                         int32_t(sizeof buffer));
+        if (length <= int32_t(sizeof buffer))
+            return QByteArray(reinterpret_cast<const char*>(buffer), qMax(0, length - 1));
+        QByteArray key(length, Qt::Uninitialized);
+        length = ucol_getSortKey(m_collator.get(), chars, int32_t(text.size()),
+                                 reinterpret_cast<uint8_t*>(key.data()), int32_t(key.size()));
+        // The key ends with a zero byte that a byte comparison need not see.
         key.resize(qMax(0, length - 1));
         return key;
     }

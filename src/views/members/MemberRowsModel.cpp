@@ -283,6 +283,9 @@ void MemberRowsModel::removeEntry(int row)
 
 void MemberRowsModel::appendFrom(qsizetype firstRow)
 {
+    // Nothing to place rows into before the first build, which reads them all anyway.
+    if (m_groups.isEmpty())
+        return;
     const QList<Member>& directory = m_source.directory();
     for (qsizetype row = std::max<qsizetype>(firstRow, qsizetype(m_entries.size()));
          row < directory.size(); ++row) {
@@ -294,6 +297,8 @@ void MemberRowsModel::appendFrom(qsizetype firstRow)
 
 void MemberRowsModel::updateMember(const QString& userId)
 {
+    if (m_groups.isEmpty())
+        return;
     const QList<Member>& directory = m_source.directory();
     const Member* listed = m_source.find ? m_source.find(userId) : nullptr;
     const qsizetype row = listed ? listed - directory.constData() : -1;
