@@ -322,14 +322,6 @@ private:
     int m_loadMs;
 };
 
-class NoTimers : public realtime::EventTimers
-{
-public:
-    void start(const QString&, int, std::function<void()>) override {}
-    void cancel(const QString&) override {}
-    bool isPending(const QString&) const override { return false; }
-};
-
 void BM_MemberEventBurst(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -345,7 +337,7 @@ void BM_MemberEventBurst(benchmark::State& state)
             [] { return QStringLiteral("2024-06-01T12:00:00Z"); }};
         state::RealtimeStore realtime;
         SlowReads reads(int(state.range(0)));
-        NoTimers timers;
+        realtime::QtEventTimers timers;
         realtime::HubEventRouter router{realtime::HubEventContext{
             .messages = messages,
             .servers = servers,

@@ -229,9 +229,26 @@ void ServerStore::setMembers(const QString& serverId, const QList<Member>& membe
     PerServer& entry = m_perServer[serverId];
     if (!replaceIfDifferent(entry.members, members))
         return;
+    for (Member& member : entry.members)
+        intern(member);
     entry.memberRow = rowsByUser(entry.members);
     shareWithDirectory(entry);
     emit membersChanged(serverId);
+}
+
+void ServerStore::intern(Member& member)
+{
+    // Role ids and presence values repeat across thousands of members: one copy of each.
+    const auto one = [this](QString& text) {
+        const auto known = m_texts.constFind(text);
+        if (known == m_texts.cend())
+            m_texts.insert(text);
+        else if (!text.isSharedWith(*known))
+            text = *known;
+    };
+    for (QString& roleId : member.roleIds)
+        one(roleId);
+    one(member.status);
 }
 
 void ServerStore::shareWithDirectory(PerServer& entry)
@@ -301,6 +318,8 @@ void ServerStore::setMemberDirectoryPage(const QString& serverId, const MemberDi
     const bool listMoved = replaceIfDifferent(entry.memberDirectory, page.members);
     if (listMoved) {
         ++entry.directoryRevision;
+        for (Member& member : entry.memberDirectory)
+            intern(member);
         entry.directoryRow = rowsByUser(entry.memberDirectory);
         shareWithDirectory(entry);
         emit memberDirectoryChanged(serverId);
@@ -332,6 +351,7 @@ void ServerStore::appendMemberDirectoryPage(const QString& serverId,
             slot = &directory.last();
         }
         listMoved = true;
+        intern(*slot);
         const auto listed = entry.memberRow.constFind(member.userId);
         if (listed != entry.memberRow.cend())
             shareStrings(*slot, entry.members.at(*listed));
@@ -443,7 +463,13 @@ void ServerStore::updateMemberStatus(const QString& userId, const QString& statu
     for (const QString& serverId : serverIds) {
         changeMember(
             serverId, userId,
-            [&](Member& member) { return replaceIfDifferent(member.status, status); }, false);
+            [&](Member& member) {
+                if (!replaceIfDifferent(member.status, status))
+                    return false;
+                intern(member);
+                return true;
+            },
+            false);
     }
 }
 
@@ -462,6 +488,7 @@ void ServerStore::updateMemberProfile(const QString& userId, const ProfilePatch&
 void ServerStore::reset()
 {
     const QHash<QString, PerServer> dropped = std::exchange(m_perServer, {});
+    m_texts.clear();
     setServers({});
     setIds(std::nullopt, std::nullopt, std::nullopt);
     for (auto it = dropped.cbegin(); it != dropped.cend(); ++it)

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
@@ -125,6 +126,7 @@ private:
     void changeMember(const QString& serverId, const QString& userId, Change change,
                       bool wholeLists = true);
     static void shareWithDirectory(PerServer& entry);
+    void intern(service::Member& member);
     void setIds(const std::optional<QString>& serverId, const std::optional<QString>& channelId,
                 const std::optional<QString>& textChannelId);
 
@@ -133,6 +135,7 @@ private:
     std::optional<QString> m_activeChannelId;
     std::optional<QString> m_activeTextChannelId;
     QHash<QString, PerServer> m_perServer;
+    QSet<QString> m_texts; // interned role ids and presence values
 };
 
 } // namespace parlino::state

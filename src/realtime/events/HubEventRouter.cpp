@@ -167,15 +167,22 @@ void HubEventRouter::refreshConversationSummary(const QString& conversationId)
 
 void HubEventRouter::reloadServer(const QString& serverId)
 {
-    // A burst of events makes one reload in flight and at most one after it. Reads never overlap,
-    // so an older snapshot cannot land after a newer one.
-    const auto running = m_reloads.find(serverId);
-    if (running != m_reloads.end()) {
-        running->queued = true;
+    // A burst of events makes one reload at once and one more after it, started once the burst
+    // has been quiet for a moment. Reads never overlap, so an older snapshot cannot land after a
+    // newer one.
+    const auto known = m_reloads.find(serverId);
+    if (known == m_reloads.end()) {
+        m_reloads.insert(serverId, {});
+        loadOnce(serverId);
         return;
     }
-    m_reloads.insert(serverId, {});
-    runReloads(serverId);
+    known->queued = true;
+    known->settled = false;
+    m_context.timers.start(QStringLiteral("reload:") + serverId, kReloadSettleMs,
+                           [router = QPointer<HubEventRouter>(this), serverId] {
+                               if (router)
+                                   router->reloadSettled(serverId);
+                           });
 }
 
 bool HubEventRouter::reloadPending(const QString& serverId) const
@@ -183,22 +190,45 @@ bool HubEventRouter::reloadPending(const QString& serverId) const
     return m_reloads.contains(serverId);
 }
 
-QCoro::Task<> HubEventRouter::runReloads(QString serverId)
+void HubEventRouter::reloadSettled(const QString& serverId)
+{
+    const auto known = m_reloads.find(serverId);
+    if (known == m_reloads.end())
+        return;
+    known->settled = true;
+    if (!known->running && known->queued) {
+        known->queued = false;
+        known->running = true;
+        loadOnce(serverId);
+    }
+}
+
+void HubEventRouter::reloadFinished(const QString& serverId)
+{
+    const auto known = m_reloads.find(serverId);
+    if (known == m_reloads.end())
+        return;
+    known->running = false;
+    if (!known->queued) {
+        m_reloads.remove(serverId);
+        return;
+    }
+    if (known->settled) {
+        known->queued = false;
+        known->running = true;
+        loadOnce(serverId);
+    }
+}
+
+QCoro::Task<> HubEventRouter::loadOnce(QString serverId)
 {
     QPointer<HubEventRouter> router(this);
-    for (;;) {
-        auto channels = co_await m_context.reads.loadServerSnapshot(serverId);
-        if (!router)
-            co_return;
-        if (channels)
-            repairSelection(m_context.servers, serverId, *channels);
-        const auto state = m_reloads.find(serverId);
-        if (state == m_reloads.end() || !state->queued) {
-            m_reloads.remove(serverId);
-            co_return;
-        }
-        state->queued = false;
-    }
+    auto channels = co_await m_context.reads.loadServerSnapshot(serverId);
+    if (!router)
+        co_return;
+    if (channels)
+        repairSelection(m_context.servers, serverId, *channels);
+    reloadFinished(serverId);
 }
 
 void HubEventRouter::dropServer(const QString& serverId)

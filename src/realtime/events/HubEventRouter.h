@@ -38,6 +38,9 @@ struct EventHandlerEntry
 using EventHandlerTable = QHash<QString, EventHandlerEntry>;
 
 inline constexpr int kTypingExpiryMs = 3000;
+// How long member and structure events must pause before the reload queued behind a running one
+// starts.
+inline constexpr int kReloadSettleMs = 250;
 
 class HubEventRouter : public QObject
 {
@@ -75,14 +78,18 @@ signals:
 private:
     struct ServerReload
     {
-        bool queued = false;
+        bool running = true; // a snapshot read is out
+        bool queued = false; // another one is wanted after it
+        bool settled = true; // no event came in the last kReloadSettleMs
     };
 
-    QCoro::Task<> runReloads(QString serverId);
+    QCoro::Task<> loadOnce(QString serverId);
+    void reloadSettled(const QString& serverId);
+    void reloadFinished(const QString& serverId);
 
     HubEventContext m_context;
     EventHandlerTable m_handlers;
-    QHash<QString, ServerReload> m_reloads; // servers with a reload in flight
+    QHash<QString, ServerReload> m_reloads; // servers with a reload running or wanted
 };
 
 // The handler families, each in its own file.
