@@ -921,8 +921,9 @@ TEST_F(LocalServiceRestTest, DirectoryPagesOfALargeServerListEveryMemberOnceInNa
         }
         cursor = page.object().value("nextCursor").toString();
         // A member joining between pages lands in its place and shifts nothing already read.
-        if (++pages == 1)
+        if (++pages == 1) {
             ASSERT_TRUE(ls::populateServer(core(), lounge, 3));
+        }
     } while (!cursor.isEmpty() && pages < 20);
     EXPECT_EQ(QSet<QString>(seen.begin(), seen.end()).size(), seen.size());
     EXPECT_GE(seen.size(), total);

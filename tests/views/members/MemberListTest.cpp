@@ -6,12 +6,15 @@
 #include "QuickTestUtil.h"
 #include "TestUtil.h"
 #include "actions/Actions.h"
+#include "service/ApiClient.h"
+#include "service/rest/ServerApi.h"
 #include "state/AppState.h"
 #include "state/permissions/MemberGroups.h"
 #include "views/members/MemberListModel.h"
 #include "views/workspace/WorkspaceModel.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -45,11 +48,16 @@ protected:
             m_service->service("GET", "/api/servers/" + lounge + "/members", {}, token);
         const int now = int(members.json.toArray().size());
         ASSERT_LT(now, total);
-        const auto grown =
-            m_service->control("POST", "/control/seed-large",
-                               QJsonObject{{"serverId", lounge}, {"count", total - now}});
-        ASSERT_EQ(grown.status, 200);
-        EXPECT_EQ(grown.json.toObject().value("memberCount").toInt(), total);
+        // In steps, so that no single call outlasts the control client's patience on a busy
+        // machine.
+        for (int grownTo = now; grownTo < total;) {
+            const int step = std::min(500, total - grownTo);
+            const auto grown = m_service->control(
+                "POST", "/control/seed-large", QJsonObject{{"serverId", lounge}, {"count", step}});
+            ASSERT_EQ(grown.status, 200);
+            grownTo += step;
+            EXPECT_EQ(grown.json.toObject().value("memberCount").toInt(), grownTo);
+        }
     }
 
     void openPage(QSize size)
@@ -300,20 +308,49 @@ TEST_F(MemberListTest, VoiceOccupantsWhoAreMembersOpenTheSameCardAndMenu)
     EXPECT_EQ(context.count(), 1);
 }
 
-TEST_F(MemberListTest, AServerWithAnAnswerOverHalfAMebibyteLoadsWhole)
+TEST_F(MemberListTest, AMemberListAnswerOverHalfAMebibyteIsReadWhole)
 {
-    // The member list answer is parsed and read on a worker; what arrives is the same.
+    // Answers this large are parsed and read on a worker; what arrives must be the same.
     signIn();
-    growLounge(2500);
-    openPage({1280, 800});
-    const auto members = m_app->state().servers.members(lounge);
-    ASSERT_EQ(members.size(), 2500);
-    QSet<QString> ids;
-    for (const auto& m : members)
-        ids.insert(m.userId);
-    EXPECT_EQ(ids.size(), 2500);
-    EXPECT_EQ(list->memberCount(), 120);
-    EXPECT_FALSE(members.last().displayName.isEmpty());
+    QJsonArray sent;
+    for (int i = 0; i < 1500; ++i) {
+        sent.append(QJsonObject{
+            {"userId",
+             QStringLiteral("0c9d6b1e-4a7f-4e21-9b3d-%1").arg(i, 12, 10, QLatin1Char('0'))},
+            {"username", QStringLiteral("crowd_%1").arg(i)},
+            {"displayName", QStringLiteral("Çağla Şen %1 — ünlü").arg(i)},
+            {"avatarUrl", QStringLiteral("https://cdn.parlino.invalid/avatars/%1.webp?v=%2")
+                              .arg(i)
+                              .arg(QString(120, QLatin1Char('x')))},
+            {"status", i % 3 ? "online" : "offline"},
+            {"roleIds", QJsonArray{"r-crew", "r-guides"}},
+            {"joinedAt", "2024-03-01T09:00:00.000Z"},
+            {"isBot", i % 100 == 0}});
+    }
+    ASSERT_GE(QJsonDocument(sent).toJson(QJsonDocument::Compact).size(),
+              service::kOffThreadAnswerBytes);
+    ASSERT_EQ(m_service
+                  ->control("POST", "/control/inject",
+                            QJsonObject{{"path", "/api/servers/s-large/members"},
+                                        {"method", "GET"},
+                                        {"status", 200},
+                                        {"body", sent}})
+                  .status,
+              204);
+    std::optional<service::Result<QList<service::Member>>> answer;
+    QCoro::waitFor(
+        [](service::ApiClient& api,
+           std::optional<service::Result<QList<service::Member>>>& out) -> QCoro::Task<> {
+            out = co_await service::serverApi::getMembers(api, QStringLiteral("s-large"));
+        }(m_app->api(), answer));
+    ASSERT_TRUE(answer && answer->ok());
+    const QList<service::Member>& members = answer->value();
+    ASSERT_EQ(members.size(), 1500);
+    for (int i : {0, 1, 777, 1499}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(members.at(i), service::Member::fromJson(sent.at(i)));
+    }
+    EXPECT_EQ(members.at(777).displayName, QStringLiteral("Çağla Şen 777 — ünlü"));
 }
 
 } // namespace
