@@ -1,6 +1,7 @@
 #include "control/ControlServer.h"
 
 #include "livekit/RtcServer.h"
+#include "rest/DemoSeed.h"
 #include "rest/LocalService.h"
 #include "rest/Modules.h"
 
@@ -44,6 +45,27 @@ ControlServer::ControlServer(LocalService& service, QObject* parent)
                                          ? QJsonValue()
                                          : QJsonValue(QJsonObject{{"identifier", demo.identifier},
                                                                   {"password", demo.password}})}});
+        },
+        A::Public);
+    // /control/seed takes fixtures of up to 1 MiB; large servers are generated here instead.
+    m_router.add(
+        "POST", "/control/seed-large",
+        [this, &core](Request& r) {
+            BodyReader in(r.body);
+            const auto count = in.optionalInteger("count", 1, 100000);
+            if (!in.failed() && !count)
+                in.fail(errors::badField("count", "required"));
+            const QString serverId = r.body.value("serverId").toString();
+            if (!in.failed() && serverId.isEmpty())
+                in.fail(errors::badField("serverId", "required"));
+            if (in.failed())
+                return in.error();
+            QString error;
+            if (!populateServer(core, serverId, int(*count), &error))
+                return Reply::error(400, "control.seed_invalid", error);
+            core.changed();
+            return Reply::json(QJsonObject{{"serverId", serverId},
+                                           {"memberCount", int(core.membersOf(serverId).size())}});
         },
         A::Public);
     m_router.add(

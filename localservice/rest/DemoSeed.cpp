@@ -678,4 +678,53 @@ DemoAccount seedDemo(Core& core)
     return DemoAccount{"demo", password};
 }
 
+bool populateServer(Core& core, const QString& serverId, int count, QString* error)
+{
+    if (!core.server(serverId)) {
+        if (error)
+            *error = QStringLiteral("unknown server '%1'").arg(serverId);
+        return false;
+    }
+    Seeder seed(core);
+    // Hoisted roles of their own, so that a large list has groups above online and offline. The
+    // prefix keeps usernames unique when a server is grown twice.
+    const QString prefix = QString::number(core.store.nextSeq());
+    const QStringList roleIds = {
+        seed.role(serverId, "Hosts", {}, 40, "#f59e0b", true),
+        seed.role(serverId, "Guides", {}, 30, "#38bdf8", true),
+        seed.role(serverId, "Makers", {}, 20, "#a78bfa", true),
+        seed.role(serverId, "Regulars", {}, 10, "#34d399", false),
+    };
+    static const char* const first[] = {"Ada",   "Bora", "Cem",  "Deniz", "Elif",   "Efe",
+                                        "Lale",  "Mert", "Nora", "Oya",   "Pelin",  "Rüzgar",
+                                        "Selin", "Tuna", "Umut", "Yusuf", "Zeynep", "Ömer"};
+    static const char* const last[] = {"Aksoy", "Berk", "Çelik",  "Demir", "Erdem", "Güneş",
+                                       "Kaya",  "Koç",  "Öztürk", "Polat", "Şahin", "Yıldız"};
+    static const char* const statuses[] = {"online", "offline", "idle",  "offline",
+                                           "dnd",    "offline", "online"};
+    const QString hash = crypto::hashPassword(crypto::randomToken(12));
+    for (int i = 0; i < count; ++i) {
+        const QString name = QString::fromUtf8(first[i % std::size(first)]) + " " +
+                             QString::fromUtf8(last[(i / std::size(first)) % std::size(last)]) +
+                             " " + QString::number(i + 1);
+        const QString username = "crowd_" + prefix + "_" + QString::number(i + 1);
+        const bool bot = i % 97 == 96;
+        const QString userId =
+            seed.user(username, name, hash, statuses[i % std::size(statuses)], bot);
+        QStringList held;
+        if (i % 50 == 0)
+            held << roleIds.at(0);
+        if (i % 20 == 0)
+            held << roleIds.at(1);
+        if (i % 13 == 0)
+            held << roleIds.at(2);
+        if (i % 3 == 0)
+            held << roleIds.at(3);
+        seed.join(serverId, userId, held);
+        if (i % 11 == 0)
+            core.store.members[Store::key(serverId, userId)].insert("nickname", "~" + name);
+    }
+    return true;
+}
+
 } // namespace ls

@@ -16,4 +16,8 @@ struct DemoAccount
 // demo account, whose password is random per seeding.
 DemoAccount seedDemo(Core& core);
 
+// Adds `count` generated members (with four roles of their own, three of them hoisted) to an
+// existing server, for trying the client with a large member list.
+bool populateServer(Core& core, const QString& serverId, int count, QString* error = nullptr);
+
 } // namespace ls

@@ -3,6 +3,10 @@
 #include "rest/Modules.h"
 #include "rest/Router.h"
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 namespace ls {
 
 namespace {
@@ -46,6 +50,37 @@ QString sortName(const Core& core, const QJsonObject& member)
     return u ? u->value("displayName").toString().toLower() : QString();
 }
 
+// Directory order: the shown name, lower-cased, then the user id. A cursor names the last entry
+// of the page before, so members joining or leaving between pages shift nothing.
+struct DirectoryKey
+{
+    QString name;
+    QString userId;
+
+    bool operator<(const DirectoryKey& other) const
+    {
+        return name != other.name ? name < other.name : userId < other.userId;
+    }
+};
+
+QByteArray cursorAfter(const DirectoryKey& key)
+{
+    return crypto::base64Url("after:" + key.name.toUtf8() + '\x1f' + key.userId.toUtf8());
+}
+
+std::optional<DirectoryKey> keyOfCursor(const QString& cursor)
+{
+    const auto decoded = crypto::fromBase64Url(cursor.toLatin1());
+    if (!decoded || !decoded->startsWith("after:"))
+        return std::nullopt;
+    const QByteArray rest = decoded->mid(6);
+    const qsizetype split = rest.lastIndexOf('\x1f');
+    if (split < 0)
+        return std::nullopt;
+    return DirectoryKey{QString::fromUtf8(rest.left(split)),
+                        QString::fromUtf8(rest.mid(split + 1))};
+}
+
 Reply directory(Core& core, Request& r)
 {
     const QString serverId = r.param("serverId");
@@ -58,30 +93,34 @@ Reply directory(Core& core, Request& r)
         if (!ok || limit < 1 || limit > 500)
             return errors::badField("limit", "must be a whole number from 1 to 500");
     }
-    qsizetype offset = 0;
+    std::optional<DirectoryKey> after;
     if (r.query.hasQueryItem("cursor")) {
-        const auto decoded = crypto::fromBase64Url(r.query.queryItemValue("cursor").toLatin1());
-        bool ok = false;
-        if (decoded && decoded->startsWith("offset:"))
-            offset = decoded->mid(7).toLongLong(&ok);
-        if (!ok || offset < 0)
+        after = keyOfCursor(r.query.queryItemValue("cursor"));
+        if (!after)
             return Reply::error(400, "moderation.member_list_cursor_invalid",
                                 "The member list pagination cursor is invalid.");
     }
-    auto members = core.membersOf(serverId);
-    std::stable_sort(
-        members.begin(), members.end(), [&](const QJsonObject& a, const QJsonObject& b) {
-            const QString na = sortName(core, a);
-            const QString nb = sortName(core, b);
-            return na != nb ? na < nb : a.value("userId").toString() < b.value("userId").toString();
-        });
+    // Only the page is sorted: the members after the cursor are narrowed to the first
+    // limit + 1 (one more tells whether a next page exists).
+    const auto members = core.membersOf(serverId);
+    std::vector<std::pair<DirectoryKey, qsizetype>> candidates;
+    candidates.reserve(members.size());
+    for (qsizetype i = 0; i < qsizetype(members.size()); ++i) {
+        DirectoryKey key{sortName(core, members[size_t(i)]),
+                         members[size_t(i)].value("userId").toString()};
+        if (!after || *after < key)
+            candidates.emplace_back(std::move(key), i);
+    }
+    const auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
+    const size_t wanted = std::min(candidates.size(), size_t(limit) + 1);
+    std::partial_sort(candidates.begin(), candidates.begin() + qsizetype(wanted), candidates.end(),
+                      byKey);
     QJsonArray page;
-    for (qsizetype i = offset; i < qsizetype(members.size()) && page.size() < limit; ++i)
-        page.append(core.memberJson(members[size_t(i)]));
+    for (size_t i = 0; i < std::min(wanted, size_t(limit)); ++i)
+        page.append(core.memberJson(members[size_t(candidates[i].second)]));
     QJsonObject out{{"members", page}, {"nextCursor", QJsonValue()}};
-    if (offset + limit < qsizetype(members.size()))
-        out["nextCursor"] =
-            QString::fromLatin1(crypto::base64Url("offset:" + QByteArray::number(offset + limit)));
+    if (wanted > size_t(limit))
+        out["nextCursor"] = QString::fromLatin1(cursorAfter(candidates[size_t(limit) - 1].first));
     return Reply::json(out);
 }
 

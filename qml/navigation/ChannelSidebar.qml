@@ -10,6 +10,8 @@ Rectangle {
     objectName: "channelSidebar"
     required property WorkspaceModel model
     signal manageRequested(string serverId)
+    signal memberActivated(string userId, Item item)
+    signal memberContextRequested(string userId, Item item, real x, real y)
 
     readonly property serverSummary server: model.activeServer
 
@@ -139,6 +141,9 @@ Rectangle {
             workspace: sidebar.model
             focused: ListView.isCurrentItem && tree.activeFocus
             onPressedRow: tree.currentIndex = index
+            onMemberActivated: (userId, item) => sidebar.memberActivated(userId, item)
+            onMemberContextRequested: (userId, item, x, y) =>
+                sidebar.memberContextRequested(userId, item, x, y)
         }
     }
 

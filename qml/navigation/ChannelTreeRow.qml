@@ -20,10 +20,14 @@ Item {
     required property string avatarUrl
     required property string initial
     required property bool isBot
+    required property bool isMember
 
     property WorkspaceModel workspace
     property bool focused: false
     signal pressedRow()
+    // A voice occupant who is a known member of the server: its card, or its menu.
+    signal memberActivated(string userId, Item item)
+    signal memberContextRequested(string userId, Item item, real x, real y)
 
     objectName: kind === "channel" ? "channelRow_" + name : kind === "category"
                 ? "categoryRow_" + name : "occupantRow_" + name
@@ -35,6 +39,8 @@ Item {
             workspace.channels.toggleCategory(itemId)
         else if (kind === "channel")
             workspace.selectChannel(itemId)
+        else if (kind === "occupant" && isMember)
+            memberActivated(itemId, row)
     }
 
     Accessible.role: kind === "category" ? Accessible.Button : Accessible.ListItem
@@ -44,6 +50,18 @@ Item {
     TapHandler {
         enabled: row.kind !== "occupant"
         onTapped: { row.pressedRow(); row.activate() }
+    }
+    TapHandler {
+        enabled: row.kind === "occupant" && row.isMember
+        onTapped: { row.pressedRow(); row.activate() }
+    }
+    TapHandler {
+        enabled: row.kind === "occupant" && row.isMember
+        acceptedButtons: Qt.RightButton
+        onTapped: (eventPoint) => {
+            const at = row.mapToItem(null, eventPoint.position.x, eventPoint.position.y)
+            row.memberContextRequested(row.itemId, row, at.x, at.y)
+        }
     }
 
     Rectangle {

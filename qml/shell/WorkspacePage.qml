@@ -18,6 +18,19 @@ Item {
     readonly property int gap: Theme.spacingS
     readonly property bool serverSpace: workspace.workspace === WorkspaceModel.ServerSpace
 
+    // Every member click and member menu request of the workspace (member list, voice occupants)
+    // comes out here, with the element clicked as the anchor and the pointer in window
+    // coordinates: the one place the member card and the member menu attach to.
+    signal memberActivated(string userId, Item item)
+    signal memberContextRequested(string userId, Item item, real x, real y)
+
+    onMemberActivated: (userId, item) => memberInteractions.openPopout(userId, item)
+    // The menu takes the pointer in the anchor's own coordinates.
+    onMemberContextRequested: (userId, item, x, y) => {
+        const at = item.mapFromItem(null, x, y)
+        memberInteractions.openMenu(userId, item, at.x, at.y)
+    }
+
     function openAddServer() { addServer.openDialog() }
     // The group modal of the friends workspace, with every available friend to pick from.
     function openGroupCreation() { groupCreation.openDialog() }
@@ -133,17 +146,18 @@ Item {
         ChannelSidebar {
             model: workspace
             onManageRequested: (serverId) => manage.openFor(serverId, "sidebar")
+            onMemberActivated: (userId, item) => page.memberActivated(userId, item)
+            onMemberContextRequested: (userId, item, x, y) =>
+                page.memberContextRequested(userId, item, x, y)
         }
     }
-    // The active server's member column. It stays empty rather than show the placeholder, whose
-    // "Standing by" says that no server is selected.
+    // The active server's members.
     Component {
         id: memberColumn
-        Rectangle {
-            objectName: "memberColumn"
-            radius: Theme.radiusL
-            color: Theme.surface
-            border.color: Theme.border
+        MemberList {
+            onMemberActivated: (userId, item) => page.memberActivated(userId, item)
+            onMemberContextRequested: (userId, item, x, y) =>
+                page.memberContextRequested(userId, item, x, y)
         }
     }
     Component {

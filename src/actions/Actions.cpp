@@ -24,6 +24,7 @@ Actions::Actions(Scope scope)
     , m_updater(scope.state)
     , m_profiles(scope)
     , m_members(scope, m_servers, m_conversations, m_profiles)
+    , m_memberList(scope)
 {
     m_invites.setApi(&scope.api);
 }

@@ -9,6 +9,7 @@
 #include "actions/InviteDetailsCache.h"
 #include "actions/LinkActions.h"
 #include "actions/MemberActions.h"
+#include "actions/MemberListActions.h"
 #include "actions/MessageActions.h"
 #include "actions/NotificationActions.h"
 #include "actions/PresenceActions.h"
@@ -54,6 +55,7 @@ public:
     UpdaterActions& updater() { return m_updater; }
     ProfileActions& profiles() { return m_profiles; }
     MemberActions& members() { return m_members; }
+    MemberListActions& memberList() { return m_memberList; }
     // The voice session (for now the rosters, without rooms).
     VoiceService& voice() { return m_voice; }
 
@@ -79,6 +81,7 @@ private:
     UpdaterActions m_updater;
     ProfileActions m_profiles;
     MemberActions m_members;
+    MemberListActions m_memberList;
 };
 
 } // namespace parlino::actions

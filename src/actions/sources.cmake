@@ -6,6 +6,7 @@ target_sources(parlino_core PRIVATE
     ${_dir}/Contacts.h ${_dir}/DeepLinkActions.cpp ${_dir}/DeepLinkActions.h ${_dir}/ConversationActions.cpp ${_dir}/ConversationActions.h ${_dir}/InviteDetailsCache.cpp
     ${_dir}/InviteDetailsCache.h ${_dir}/LinkActions.cpp ${_dir}/LinkActions.h
     ${_dir}/MemberActions.cpp ${_dir}/MemberActions.h
+    ${_dir}/MemberListActions.cpp ${_dir}/MemberListActions.h
     ${_dir}/MessageActions.cpp ${_dir}/MessageActions.h
     ${_dir}/ProfileActions.cpp ${_dir}/ProfileActions.h
     ${_dir}/NotificationActions.cpp ${_dir}/NotificationActions.h

@@ -76,6 +76,26 @@ public:
         return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
     }
 
+    QByteArray sortKey(const QString& text) const
+    {
+        // Without ICU the order is only close: case folded, accents kept.
+        if (!m_collator)
+            return text.toCaseFolded().toUtf8();
+        const auto* chars = reinterpret_cast<const UChar*>(text.utf16());
+        // Most names fit the buffer on the stack; the key is then copied at its own size.
+        uint8_t buffer[256];
+        int32_t length = ucol_getSortKey(m_collator.get(), chars, int32_t(text.size()), buffer,
+                                         int32_t(sizeof buffer));
+        if (length <= int32_t(sizeof buffer))
+            return QByteArray(reinterpret_cast<const char*>(buffer), qMax(0, length - 1));
+        QByteArray key(length, Qt::Uninitialized);
+        length = ucol_getSortKey(m_collator.get(), chars, int32_t(text.size()),
+                                 reinterpret_cast<uint8_t*>(key.data()), int32_t(key.size()));
+        // The key ends with a zero byte that a byte comparison need not see.
+        key.resize(qMax(0, length - 1));
+        return key;
+    }
+
 private:
     std::unique_ptr<UCollator, CollatorCloser> m_collator;
     QCollator m_fallback;
@@ -158,6 +178,14 @@ int compareText(const QString& left, const QString& right, std::optional<Languag
     defaults.numeric = true;
     const CollationOptions options = CollationOptions::overlay(defaults, extra);
     return collator(language ? *language : currentLocale(), options).compare(left, right);
+}
+
+QByteArray textSortKey(const QString& text, std::optional<Language> language)
+{
+    CollationOptions defaults;
+    defaults.sensitivity = QStringLiteral("base");
+    defaults.numeric = true;
+    return collator(language ? *language : currentLocale(), defaults).sortKey(text);
 }
 
 QString toLocaleLower(const QString& text, std::optional<Language> language)

@@ -2,6 +2,7 @@
 
 #include "i18n/Language.h"
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 #include <QVariantMap>
@@ -28,6 +29,10 @@ struct CollationOptions
 int compareText(const QString& left, const QString& right,
                 std::optional<Language> language = std::nullopt,
                 const CollationOptions& extra = {});
+
+// A key whose byte order is compareText's default order: sorting many names compares keys built
+// once instead of collating every pair.
+QByteArray textSortKey(const QString& text, std::optional<Language> language = std::nullopt);
 
 // Lower-casing by the language's rules: Turkish turns I into ı and İ into i.
 QString toLocaleLower(const QString& text, std::optional<Language> language = std::nullopt);

@@ -3,6 +3,7 @@
 #include "service/Endpoints.h"
 #include "service/Session.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 #include <QDateTime>
 #include <QJsonArray>
@@ -10,6 +11,8 @@
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 Q_LOGGING_CATEGORY(lcApi, "parlino.api")
@@ -17,6 +20,19 @@ Q_LOGGING_CATEGORY(lcApi, "parlino.api")
 namespace parlino::service {
 
 namespace {
+QJsonValue parseBody(const QByteArray& raw)
+{
+    if (raw.trimmed().isEmpty())
+        return QJsonValue::Undefined;
+    QJsonParseError parseError{};
+    // Wrapping in an array lets one parser take objects, arrays and bare values alike.
+    const QJsonDocument doc =
+        QJsonDocument::fromJson(QByteArray("[") + raw + QByteArray("]"), &parseError);
+    if (parseError.error == QJsonParseError::NoError && doc.array().size() == 1)
+        return doc.array().first();
+    return QJsonValue::Undefined;
+}
+
 bool isPlatformWideRestriction(const ApiError& error)
 {
     return error.status == 403 && (error.message.contains(QLatin1String("platform genelinde")) ||
@@ -153,16 +169,16 @@ QCoro::Task<Result<ApiResponse>> ApiClient::sendOnce(ApiRequest request, QByteAr
     const int status = statusAttribute.toInt();
     const QByteArray raw = reply->readAll();
     QJsonValue body = QJsonValue::Undefined;
-    if (!raw.trimmed().isEmpty()) {
-        QJsonParseError parseError{};
-        // Wrapping in an array lets one parser take objects, arrays and bare values alike.
-        const QJsonDocument doc =
-            QJsonDocument::fromJson(QByteArray("[") + raw + QByteArray("]"), &parseError);
-        if (parseError.error == QJsonParseError::NoError && doc.array().size() == 1)
-            body = doc.array().first();
+    if (raw.size() >= kOffThreadAnswerBytes) {
+        QPointer<ApiClient> self(this);
+        body = co_await QtConcurrent::run(&parseBody, raw);
+        if (!self || m_replies.closed())
+            co_return ApiError::network(QStringLiteral("the interface was closed"));
+    } else {
+        body = parseBody(raw);
     }
     if (status >= 200 && status < 300)
-        co_return ApiResponse{status, body};
+        co_return ApiResponse{status, body, raw.size()};
 
     ApiError error = errorFrom(status, body);
     if (status == 401 && hadSession && !request.retried &&

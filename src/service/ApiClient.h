@@ -29,8 +29,13 @@ struct ApiRequest
 struct ApiResponse
 {
     int status = 0;
-    QJsonValue body; // parsed JSON answer; undefined when the answer had no body
+    QJsonValue body;         // parsed JSON answer; undefined when the answer had no body
+    qsizetype bodyBytes = 0; // size of the answer as received
 };
+
+// Answers at least this large are parsed and read into records on a worker thread: a large
+// server's member list takes long enough to stall the interface otherwise.
+inline constexpr qsizetype kOffThreadAnswerBytes = 512 * 1024;
 
 // The shared authenticated client for every REST call: base apiBaseUrl, JSON in and out, the
 // access token renewed when it has less than 45 s left, one retry after a 401, sign-out on an

@@ -22,6 +22,42 @@ template <typename T> bool replaceIfDifferent(T& slot, const T& value)
     return true;
 }
 
+QHash<QString, qsizetype> rowsByUser(const QList<Member>& members)
+{
+    QHash<QString, qsizetype> rows;
+    rows.reserve(members.size());
+    // Backwards, so that a repeated id keeps its first row.
+    for (qsizetype row = members.size() - 1; row >= 0; --row)
+        rows.insert(members.at(row).userId, row);
+    return rows;
+}
+
+// Equal texts of the same member in both lists end up as one shared string.
+void shareText(QString& target, const QString& source)
+{
+    if (!target.isSharedWith(source) && target == source)
+        target = source;
+}
+
+void shareText(std::optional<QString>& target, const std::optional<QString>& source)
+{
+    if (target && source)
+        shareText(*target, *source);
+}
+
+void shareStrings(Member& target, const Member& source)
+{
+    shareText(target.userId, source.userId);
+    shareText(target.username, source.username);
+    shareText(target.displayName, source.displayName);
+    shareText(target.nickname, source.nickname);
+    shareText(target.avatarUrl, source.avatarUrl);
+    shareText(target.status, source.status);
+    shareText(target.joinedAt, source.joinedAt);
+    if (!target.roleIds.isSharedWith(source.roleIds) && target.roleIds == source.roleIds)
+        target.roleIds = source.roleIds;
+}
+
 std::optional<QString> firstTextChannel(const QList<Channel>& channels)
 {
     for (const Channel& channel : channels) {
@@ -190,8 +226,71 @@ void ServerStore::setChannels(const QString& serverId, const QList<Channel>& cha
 
 void ServerStore::setMembers(const QString& serverId, const QList<Member>& members)
 {
-    if (replaceIfDifferent(m_perServer[serverId].members, members))
-        emit membersChanged(serverId);
+    PerServer& entry = m_perServer[serverId];
+    if (!replaceIfDifferent(entry.members, members))
+        return;
+    for (Member& member : entry.members)
+        intern(member);
+    entry.memberRow = rowsByUser(entry.members);
+    shareWithDirectory(entry);
+    emit membersChanged(serverId);
+}
+
+void ServerStore::intern(Member& member)
+{
+    // Role ids and presence values repeat across thousands of members: one copy of each.
+    const auto one = [this](QString& text) {
+        const auto known = m_texts.constFind(text);
+        if (known == m_texts.cend())
+            m_texts.insert(text);
+        else if (!text.isSharedWith(*known))
+            text = *known;
+    };
+    for (QString& roleId : member.roleIds)
+        one(roleId);
+    one(member.status);
+}
+
+void ServerStore::shareWithDirectory(PerServer& entry)
+{
+    if (entry.members.isEmpty() || entry.memberDirectory.isEmpty())
+        return;
+    for (Member& listed : entry.memberDirectory) {
+        const auto row = entry.memberRow.constFind(listed.userId);
+        if (row != entry.memberRow.cend())
+            shareStrings(listed, entry.members.at(*row));
+    }
+}
+
+const Member* ServerStore::member(const QString& serverId, const QString& userId) const
+{
+    const PerServer* entry = find(serverId);
+    if (!entry)
+        return nullptr;
+    const auto row = entry->memberRow.constFind(userId);
+    return row == entry->memberRow.cend() ? nullptr : &entry->members.at(*row);
+}
+
+const QList<Member>& ServerStore::directoryEntries(const QString& serverId) const
+{
+    static const QList<Member> none;
+    const PerServer* entry = find(serverId);
+    return entry ? entry->memberDirectory : none;
+}
+
+quint64 ServerStore::memberDirectoryRevision(const QString& serverId) const
+{
+    const PerServer* entry = find(serverId);
+    return entry ? entry->directoryRevision : 0;
+}
+
+const Member* ServerStore::directoryMember(const QString& serverId, const QString& userId) const
+{
+    const PerServer* entry = find(serverId);
+    if (!entry)
+        return nullptr;
+    const auto row = entry->directoryRow.constFind(userId);
+    return row == entry->directoryRow.cend() ? nullptr : &entry->memberDirectory.at(*row);
 }
 
 void ServerStore::setRoles(const QString& serverId, const QList<Role>& roles)
@@ -215,32 +314,58 @@ void ServerStore::setDirectoryState(const QString& serverId, const MemberDirecto
 
 void ServerStore::setMemberDirectoryPage(const QString& serverId, const MemberDirectoryPage& page)
 {
-    const bool listMoved = replaceIfDifferent(m_perServer[serverId].memberDirectory, page.members);
-    if (listMoved)
+    PerServer& entry = m_perServer[serverId];
+    const bool listMoved = replaceIfDifferent(entry.memberDirectory, page.members);
+    if (listMoved) {
+        ++entry.directoryRevision;
+        for (Member& member : entry.memberDirectory)
+            intern(member);
+        entry.directoryRow = rowsByUser(entry.memberDirectory);
+        shareWithDirectory(entry);
         emit memberDirectoryChanged(serverId);
+    }
     setDirectoryState(serverId, {page.nextCursor, false});
 }
 
 void ServerStore::appendMemberDirectoryPage(const QString& serverId,
                                             const MemberDirectoryPage& page)
 {
-    QList<Member>& directory = m_perServer[serverId].memberDirectory;
-    QHash<QString, qsizetype> rowOfUser;
-    for (qsizetype row = 0; row < directory.size(); ++row)
-        rowOfUser.insert(directory.at(row).userId, row);
+    PerServer& entry = m_perServer[serverId];
+    QList<Member>& directory = entry.memberDirectory;
+    // The index is kept with the list, so a page costs its own size, not the directory's.
+    QHash<QString, qsizetype>& rowOfUser = entry.directoryRow;
+    const qsizetype firstNew = directory.size();
+    QStringList replaced;
     bool listMoved = false;
     for (const Member& member : page.members) {
         const auto it = rowOfUser.constFind(member.userId);
+        Member* slot = nullptr;
         if (it != rowOfUser.cend()) {
-            listMoved |= replaceIfDifferent(directory[*it], member);
+            if (!replaceIfDifferent(directory[*it], member))
+                continue;
+            slot = &directory[*it];
+            replaced.append(member.userId);
         } else {
             rowOfUser.insert(member.userId, directory.size());
             directory.append(member);
-            listMoved = true;
+            slot = &directory.last();
         }
+        listMoved = true;
+        intern(*slot);
+        const auto listed = entry.memberRow.constFind(member.userId);
+        if (listed != entry.memberRow.cend())
+            shareStrings(*slot, entry.members.at(*listed));
     }
-    if (listMoved)
+    if (listMoved) {
+        // Read before anyone hears of it: a slot may change the store.
+        const bool appended = directory.size() > firstNew;
+        ++entry.directoryRevision;
+        for (const QString& userId : std::as_const(replaced))
+            emit memberChanged(serverId, userId);
+        if (appended)
+            emit memberDirectoryAppended(serverId, firstNew);
         emit memberDirectoryChanged(serverId);
+    }
     setDirectoryState(serverId, {page.nextCursor, false});
 }
 
@@ -254,21 +379,27 @@ void ServerStore::setMemberDirectoryLoading(const QString& serverId, bool loadin
 }
 
 template <typename Change>
-void ServerStore::changeMember(const QString& serverId, const QString& userId, Change change)
+void ServerStore::changeMember(const QString& serverId, const QString& userId, Change change,
+                               bool wholeLists)
 {
     const auto it = m_perServer.find(serverId);
     if (it == m_perServer.end())
         return;
     bool membersMoved = false;
     bool directoryMoved = false;
-    for (Member& member : it->members) {
-        if (member.userId == userId)
-            membersMoved |= change(member);
-    }
-    for (Member& member : it->memberDirectory) {
-        if (member.userId == userId)
-            directoryMoved |= change(member);
-    }
+    const auto memberRow = it->memberRow.constFind(userId);
+    if (memberRow != it->memberRow.cend())
+        membersMoved = change(it->members[*memberRow]);
+    const auto directoryRow = it->directoryRow.constFind(userId);
+    if (directoryRow != it->directoryRow.cend())
+        directoryMoved = change(it->memberDirectory[*directoryRow]);
+    if (!membersMoved && !directoryMoved)
+        return;
+    if (directoryMoved)
+        ++it->directoryRevision;
+    emit memberChanged(serverId, userId);
+    if (!wholeLists)
+        return;
     if (membersMoved)
         emit membersChanged(serverId);
     if (directoryMoved)
@@ -326,11 +457,19 @@ void ServerStore::setActiveTextChannel(const std::optional<QString>& channelId)
 
 void ServerStore::updateMemberStatus(const QString& userId, const QString& status)
 {
-    // Collected first: a slot may call back into the store while we notify.
+    // Collected first: a slot may call back into the store while we notify. A presence change
+    // is announced per member only: the lists around it stay as they were.
     const QList<QString> serverIds = m_perServer.keys();
     for (const QString& serverId : serverIds) {
-        changeMember(serverId, userId,
-                     [&](Member& member) { return replaceIfDifferent(member.status, status); });
+        changeMember(
+            serverId, userId,
+            [&](Member& member) {
+                if (!replaceIfDifferent(member.status, status))
+                    return false;
+                intern(member);
+                return true;
+            },
+            false);
     }
 }
 
@@ -349,6 +488,7 @@ void ServerStore::updateMemberProfile(const QString& userId, const ProfilePatch&
 void ServerStore::reset()
 {
     const QHash<QString, PerServer> dropped = std::exchange(m_perServer, {});
+    m_texts.clear();
     setServers({});
     setIds(std::nullopt, std::nullopt, std::nullopt);
     for (auto it = dropped.cbegin(); it != dropped.cend(); ++it)

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
@@ -43,6 +44,14 @@ public:
     QList<service::Channel> channels(const QString& serverId) const;
     QList<service::Member> members(const QString& serverId) const;
     QList<service::Member> memberDirectory(const QString& serverId) const;
+    // One member by id, from the full list or the directory; null when not listed. The pointer
+    // is valid until the store changes.
+    const service::Member* member(const QString& serverId, const QString& userId) const;
+    const service::Member* directoryMember(const QString& serverId, const QString& userId) const;
+    // The directory without a copy (empty when the server has none), and a number that moves on
+    // every change of it, so that a reader can tell which list signals it has already followed.
+    const QList<service::Member>& directoryEntries(const QString& serverId) const;
+    quint64 memberDirectoryRevision(const QString& serverId) const;
     std::optional<MemberDirectoryState> memberDirectoryState(const QString& serverId) const;
     QList<service::Role> roles(const QString& serverId) const;
     QList<service::SlashCommand> commands(const QString& serverId) const;
@@ -89,6 +98,11 @@ signals:
     void memberDirectoryStateChanged(const QString& serverId);
     void rolesChanged(const QString& serverId);
     void commandsChanged(const QString& serverId);
+    // One member's entry changed in the full list or the directory. Presence changes come only
+    // this way; other member changes also announce their whole lists.
+    void memberChanged(const QString& serverId, const QString& userId);
+    // A page added the directory's rows from firstRow on; sent before memberDirectoryChanged.
+    void memberDirectoryAppended(const QString& serverId, qsizetype firstRow);
 
 private:
     struct PerServer
@@ -97,6 +111,9 @@ private:
         QList<service::Channel> channels;
         QList<service::Member> members;
         QList<service::Member> memberDirectory;
+        QHash<QString, qsizetype> memberRow;    // userId to its row in members
+        QHash<QString, qsizetype> directoryRow; // userId to its row in memberDirectory
+        quint64 directoryRevision = 0;
         std::optional<MemberDirectoryState> memberDirectoryState;
         QList<service::Role> roles;
         QList<service::SlashCommand> commands;
@@ -106,7 +123,10 @@ private:
     void announceDropped(const QString& serverId, const PerServer& data);
     void setDirectoryState(const QString& serverId, const MemberDirectoryState& state);
     template <typename Change>
-    void changeMember(const QString& serverId, const QString& userId, Change change);
+    void changeMember(const QString& serverId, const QString& userId, Change change,
+                      bool wholeLists = true);
+    static void shareWithDirectory(PerServer& entry);
+    void intern(service::Member& member);
     void setIds(const std::optional<QString>& serverId, const std::optional<QString>& channelId,
                 const std::optional<QString>& textChannelId);
 
@@ -115,6 +135,7 @@ private:
     std::optional<QString> m_activeChannelId;
     std::optional<QString> m_activeTextChannelId;
     QHash<QString, PerServer> m_perServer;
+    QSet<QString> m_texts; // interned role ids and presence values
 };
 
 } // namespace parlino::state

@@ -6,6 +6,8 @@ target_sources(parlino_core PRIVATE
     ${_dir}/common/ViewContext.h ${_dir}/common/ViewModel.cpp ${_dir}/common/ViewModel.h
     ${_dir}/links/DeepLinkPromptModel.cpp ${_dir}/links/DeepLinkPromptModel.h
     ${_dir}/links/ExternalLinkModel.cpp ${_dir}/links/ExternalLinkModel.h
+    ${_dir}/members/MemberListModel.cpp ${_dir}/members/MemberListModel.h
+    ${_dir}/members/MemberRowsModel.cpp ${_dir}/members/MemberRowsModel.h
     ${_dir}/mentions/ActiveMentionDirectory.cpp ${_dir}/mentions/ActiveMentionDirectory.h
     ${_dir}/mentions/LinkPreviewModel.cpp ${_dir}/mentions/LinkPreviewModel.h
     ${_dir}/mentions/MentionCodec.cpp ${_dir}/mentions/MentionCodec.h

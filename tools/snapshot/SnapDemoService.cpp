@@ -47,7 +47,8 @@ std::optional<DemoService> startDemoService(QObject* owner)
                      qPrintable(service->startupLog()));
         return std::nullopt;
     }
-    return DemoService{service->origin(), service->demoIdentifier(), service->demoPassword()};
+    return DemoService{service->origin(), service->demoIdentifier(), service->demoPassword(),
+                       service};
 }
 
 bool signInDemo(AppContext& app, const DemoService& service)

@@ -11,6 +11,10 @@ class QQmlEngine;
 class QQuickItem;
 class QQuickWindow;
 
+namespace parlino::test {
+class LocalServiceProcess;
+}
+
 namespace parlino::snapshot {
 
 using context::AppContext;
@@ -21,6 +25,8 @@ struct DemoService
     QString origin;
     QString identifier;
     QString password;
+    // For steering it through its control interface; lives as long as the service.
+    test::LocalServiceProcess* process = nullptr;
 };
 
 // Starts the local service with demo data on a free port ($PARLINO_LOCALSERVICE, else the build

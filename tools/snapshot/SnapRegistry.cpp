@@ -3,6 +3,7 @@
 #include "AuthSnaps.h"
 #include "ConversationSnaps.h"
 #include "LinkSnaps.h"
+#include "MemberListSnaps.h"
 #include "MemberSnaps.h"
 #include "MentionSnaps.h"
 #include "NotificationSnaps.h"
@@ -42,6 +43,7 @@ SnapRegistry::SnapRegistry()
     registerSocialSnaps(*this);
     registerConversationSnaps(*this);
     registerLinkSnaps(*this);
+    registerMemberListSnaps(*this);
     registerMemberSnaps(*this);
 }
 

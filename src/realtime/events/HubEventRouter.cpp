@@ -57,19 +57,16 @@ bool holds(const QList<service::Channel>& channels, const std::optional<QString>
            });
 }
 
-QCoro::Task<> reload(QPointer<HubEventRouter> router, QString serverId)
+void repairSelection(state::ServerStore& servers, const QString& serverId,
+                     const QList<service::Channel>& channels)
 {
-    auto channels = co_await router->context().reads.loadServerSnapshot(serverId);
-    if (!router || !channels)
-        co_return;
-    state::ServerStore& servers = router->context().servers;
     // Only the server on screen has a selection to repair.
     if (servers.activeServerId() != serverId)
-        co_return;
-    const std::optional<QString> first = firstTextChannel(*channels);
-    if (!holds(*channels, servers.activeTextChannelId(), true))
+        return;
+    const std::optional<QString> first = firstTextChannel(channels);
+    if (!holds(channels, servers.activeTextChannelId(), true))
         servers.setActiveTextChannel(first);
-    if (servers.activeChannelId() && !holds(*channels, servers.activeChannelId(), false))
+    if (servers.activeChannelId() && !holds(channels, servers.activeChannelId(), false))
         servers.setActiveChannel(first);
 }
 
@@ -170,7 +167,68 @@ void HubEventRouter::refreshConversationSummary(const QString& conversationId)
 
 void HubEventRouter::reloadServer(const QString& serverId)
 {
-    reload(this, serverId);
+    // A burst of events makes one reload at once and one more after it, started once the burst
+    // has been quiet for a moment. Reads never overlap, so an older snapshot cannot land after a
+    // newer one.
+    const auto known = m_reloads.find(serverId);
+    if (known == m_reloads.end()) {
+        m_reloads.insert(serverId, {});
+        loadOnce(serverId);
+        return;
+    }
+    known->queued = true;
+    known->settled = false;
+    m_context.timers.start(QStringLiteral("reload:") + serverId, kReloadSettleMs,
+                           [router = QPointer<HubEventRouter>(this), serverId] {
+                               if (router)
+                                   router->reloadSettled(serverId);
+                           });
+}
+
+bool HubEventRouter::reloadPending(const QString& serverId) const
+{
+    return m_reloads.contains(serverId);
+}
+
+void HubEventRouter::reloadSettled(const QString& serverId)
+{
+    const auto known = m_reloads.find(serverId);
+    if (known == m_reloads.end())
+        return;
+    known->settled = true;
+    if (!known->running && known->queued) {
+        known->queued = false;
+        known->running = true;
+        loadOnce(serverId);
+    }
+}
+
+void HubEventRouter::reloadFinished(const QString& serverId)
+{
+    const auto known = m_reloads.find(serverId);
+    if (known == m_reloads.end())
+        return;
+    known->running = false;
+    if (!known->queued) {
+        m_reloads.remove(serverId);
+        return;
+    }
+    if (known->settled) {
+        known->queued = false;
+        known->running = true;
+        loadOnce(serverId);
+    }
+}
+
+QCoro::Task<> HubEventRouter::loadOnce(QString serverId)
+{
+    QPointer<HubEventRouter> router(this);
+    auto channels = co_await m_context.reads.loadServerSnapshot(serverId);
+    if (!router)
+        co_return;
+    if (channels)
+        repairSelection(m_context.servers, serverId, *channels);
+    reloadFinished(serverId);
 }
 
 void HubEventRouter::dropServer(const QString& serverId)

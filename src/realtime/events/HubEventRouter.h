@@ -6,6 +6,7 @@
 
 #include "realtime/events/HubEventContext.h"
 
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QJsonArray>
 #include <QList>
@@ -37,6 +38,9 @@ struct EventHandlerEntry
 using EventHandlerTable = QHash<QString, EventHandlerEntry>;
 
 inline constexpr int kTypingExpiryMs = 3000;
+// How long member and structure events must pause before the reload queued behind a running one
+// starts.
+inline constexpr int kReloadSettleMs = 250;
 
 class HubEventRouter : public QObject
 {
@@ -58,6 +62,8 @@ public:
     void refreshFriendsOverview();
     void refreshConversationSummary(const QString& conversationId);
     void reloadServer(const QString& serverId);
+    // Whether a reload of the server is running or queued.
+    bool reloadPending(const QString& serverId) const;
     void dropServer(const QString& serverId);
     void incomingNotification(const ClientNotification& notification);
     void forcedVoiceMove(const QString& fromChannelId, const QString& toChannelId);
@@ -70,8 +76,20 @@ signals:
     void eventHandled(const QString& event);
 
 private:
+    struct ServerReload
+    {
+        bool running = true; // a snapshot read is out
+        bool queued = false; // another one is wanted after it
+        bool settled = true; // no event came in the last kReloadSettleMs
+    };
+
+    QCoro::Task<> loadOnce(QString serverId);
+    void reloadSettled(const QString& serverId);
+    void reloadFinished(const QString& serverId);
+
     HubEventContext m_context;
     EventHandlerTable m_handlers;
+    QHash<QString, ServerReload> m_reloads; // servers with a reload running or wanted
 };
 
 // The handler families, each in its own file.

@@ -78,6 +78,14 @@ struct Member
     friend bool operator==(const Member&, const Member&) = default;
 };
 
+} // namespace parlino::service
+
+// Lists of members grow by moving their bytes: every field is a Qt value or an optional of one,
+// none of which points into itself.
+Q_DECLARE_TYPEINFO(parlino::service::Member, Q_RELOCATABLE_TYPE);
+
+namespace parlino::service {
+
 struct MemberDirectoryPage
 {
     QList<Member> members;

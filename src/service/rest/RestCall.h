@@ -6,7 +6,9 @@
 #include "service/ApiClient.h"
 #include "service/rest/RestCodec.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace parlino::service::rest {
 
@@ -18,7 +20,10 @@ QCoro::Task<Result<T>> call(ApiClient& api, ApiRequest request, Decoder<T> decod
     Result<ApiResponse> response = co_await api.send(std::move(request));
     if (!response.ok())
         co_return response.error();
-    co_return decode(response.value());
+    if (response.value().bodyBytes < kOffThreadAnswerBytes)
+        co_return decode(response.value());
+    // Reading records touches nothing shared, so a large answer is read on a worker.
+    co_return co_await QtConcurrent::run(decode, response.value());
 }
 
 template <json::Record T> QCoro::Task<Result<T>> fetchRecord(ApiClient& api, ApiRequest request)

@@ -16,6 +16,12 @@ ActiveMentionDirectory::ActiveMentionDirectory(state::ServerStore& servers, QObj
             &ActiveMentionDirectory::onServerDataChanged);
     connect(&servers, &state::ServerStore::rolesChanged, this,
             &ActiveMentionDirectory::onServerDataChanged);
+    // A presence change touches no label or colour: the next reader gets a fresh copy, and
+    // nothing is drawn again for it.
+    connect(&servers, &state::ServerStore::memberChanged, this, [this](const QString& serverId) {
+        if (serverId == m_serverId)
+            m_directory.reset();
+    });
 }
 
 ActiveMentionDirectory& ActiveMentionDirectory::of(ViewContext& context)

@@ -183,9 +183,10 @@ void WorkspaceModel::rebuildChannelTree()
     input.mentionCount = [app](const QString& id) {
         return app ? app->state().notifications.channelTagCounts().value(id) : 0;
     };
-    const QList<Member> members = store.members(serverId);
     const auto self = state().auth.user();
-    input.occupants = [app, members, self](const QString& channelId) {
+    // Members are looked up in the store by id when the tree is built: a copy of a large list
+    // held here would make the store copy it on its next change.
+    input.occupants = [app, serverId, self](const QString& channelId) {
         QList<VoiceOccupant> occupants;
         if (!app)
             return occupants;
@@ -193,10 +194,8 @@ void WorkspaceModel::rebuildChannelTree()
             VoiceOccupant occupant;
             occupant.userId = participant.userId;
             occupant.displayName = participant.displayName;
-            const auto member = std::find_if(members.begin(), members.end(), [&](const Member& m) {
-                return m.userId == participant.userId;
-            });
-            occupant.isMember = member != members.end();
+            const Member* member = app->state().servers.member(serverId, participant.userId);
+            occupant.isMember = member != nullptr;
             occupant.isBot = occupant.isMember && member->isBot;
             if (participant.avatarUrl)
                 occupant.avatarUrl = *participant.avatarUrl;

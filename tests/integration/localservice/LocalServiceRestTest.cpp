@@ -1,6 +1,7 @@
 #include "ServiceClient.h"
 #include "control/ControlServer.h"
 #include "core/Crypto.h"
+#include "rest/DemoSeed.h"
 
 #include <gtest/gtest.h>
 
@@ -892,6 +893,45 @@ TEST_F(LocalServiceRestTest, EveryOperationSurvivesWrongTypes)
         }
     }
     EXPECT_EQ(client->get("/api/legal/catalog").status, 200);
+}
+
+TEST_F(LocalServiceRestTest, DirectoryPagesOfALargeServerListEveryMemberOnceInNameOrder)
+{
+    const QString lounge = serverId("Parlino Lounge");
+    ASSERT_TRUE(ls::populateServer(core(), lounge, 700));
+    const QString bearer = token("demo");
+    const int total = int(core().membersOf(lounge).size());
+    ASSERT_GE(total, 700);
+
+    QStringList seen;
+    QStringList names;
+    QString cursor;
+    int pages = 0;
+    do {
+        const HttpResult page =
+            client->get("/api/servers/" + lounge + "/members/directory?limit=250" +
+                            (cursor.isEmpty() ? QString() : "&cursor=" + cursor),
+                        bearer);
+        ASSERT_EQ(page.status, 200) << page.raw.toStdString();
+        for (const QJsonValue& m : page.object().value("members").toArray()) {
+            seen << m.toObject().value("userId").toString();
+            const QString nickname = m.toObject().value("nickname").toString();
+            names << (nickname.isEmpty() ? m.toObject().value("displayName").toString() : nickname)
+                         .toLower();
+        }
+        cursor = page.object().value("nextCursor").toString();
+        // A member joining between pages lands in its place and shifts nothing already read.
+        if (++pages == 1) {
+            ASSERT_TRUE(ls::populateServer(core(), lounge, 3));
+        }
+    } while (!cursor.isEmpty() && pages < 20);
+    EXPECT_EQ(QSet<QString>(seen.begin(), seen.end()).size(), seen.size());
+    EXPECT_GE(seen.size(), total);
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+
+    QString error;
+    EXPECT_FALSE(ls::populateServer(core(), "nope", 5, &error));
+    EXPECT_EQ(error, "unknown server 'nope'");
 }
 
 } // namespace

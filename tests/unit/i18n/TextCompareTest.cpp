@@ -33,6 +33,9 @@ TEST_P(CompareText, OrdersLikeTheLanguage)
     const QString right = QString::fromUtf8(c.right);
     EXPECT_EQ(sign(compareText(left, right, c.language)), c.expected);
     EXPECT_EQ(sign(compareText(right, left, c.language)), -c.expected);
+    // Sort keys give the same order, ties included.
+    EXPECT_EQ(sign(textSortKey(left, c.language).compare(textSortKey(right, c.language))),
+              c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -20,11 +20,14 @@
 #include "state/WorkspaceStore.h"
 #include "state/notifications/NotificationStore.h"
 
+#include <QCoro/QCoroFuture>
 #include <QFile>
 #include <QJsonDocument>
+#include <QPromise>
 #include <TestUtil.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 
 namespace parlino::test {
 
@@ -93,10 +96,19 @@ public:
     loadServerSnapshot(QString serverId) override
     {
         note("server:", serverId);
-        if (!snapshots.contains(serverId))
+        // The answer reflects the server as it was when asked, even when it lands later.
+        const std::optional<QList<service::Channel>> answer =
+            snapshots.contains(serverId) ? std::optional(snapshots.value(serverId)) : std::nullopt;
+        if (holdSnapshots) {
+            auto gate = std::make_shared<QPromise<void>>();
+            gate->start();
+            heldSnapshots.append(gate);
+            co_await gate->future();
+        }
+        if (!answer)
             co_return std::nullopt;
-        m_servers.setChannels(serverId, snapshots.value(serverId));
-        co_return snapshots.value(serverId);
+        m_servers.setChannels(serverId, *answer);
+        co_return *answer;
     }
     void markNotificationRead(const QString& notificationId) override
     {
@@ -110,6 +122,9 @@ public:
     std::optional<service::FriendsOverview> overview;
     QHash<QString, service::ConversationSummary> summaries;
     QHash<QString, QList<service::Channel>> snapshots;
+    // While set, snapshot reads wait until the test finishes their gate.
+    bool holdSnapshots = false;
+    QList<std::shared_ptr<QPromise<void>>> heldSnapshots;
 
 private:
     state::ServerStore& m_servers;

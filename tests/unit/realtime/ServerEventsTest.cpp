@@ -86,6 +86,81 @@ TEST_F(ServerEventsTest, StructureEventsReloadTheServerAndRepairOnlyTheActiveSel
     }
 }
 
+TEST_F(ServerEventsTest, ABurstOfMemberEventsRunsOneReloadAndOneAfterItInOrder)
+{
+    const QList<service::Channel> older = {channelRecord("c-general", "s-lounge")};
+    const QList<service::Channel> newer = {channelRecord("c-general", "s-lounge"),
+                                           channelRecord("c-new", "s-lounge")};
+    servers.setActiveServer("s-lounge");
+    reads.holdSnapshots = true;
+    reads.snapshots.insert("s-lounge", older);
+
+    // The first event reloads at once; the rest of the burst wait behind it as one.
+    for (int i = 0; i < 100; ++i) {
+        apply(recorded("ServerMembersChanged"));
+        timers.advance(10);
+    }
+    EXPECT_EQ(reads.log, QStringList{"server:s-lounge"});
+    EXPECT_TRUE(router.reloadPending("s-lounge"));
+
+    // The service changed again while the first read was out; the queued reload sees that, and
+    // starts when the first has landed and the events have paused.
+    reads.snapshots.insert("s-lounge", newer);
+    ASSERT_EQ(reads.heldSnapshots.size(), 1);
+    reads.heldSnapshots.at(0)->finish();
+    ASSERT_TRUE(waitUntil([&] { return servers.channels("s-lounge") == older; }));
+    EXPECT_EQ(reads.heldSnapshots.size(), 1);
+    timers.advance(kReloadSettleMs - 10);
+    ASSERT_EQ(reads.heldSnapshots.size(), 2);
+    reads.heldSnapshots.at(1)->finish();
+    ASSERT_TRUE(waitUntil([&] { return !router.reloadPending("s-lounge"); }));
+    EXPECT_EQ(reads.log.size(), 2);
+    EXPECT_EQ(servers.channels("s-lounge"), newer);
+
+    // Idle again: the next event starts a fresh reload at once.
+    reads.holdSnapshots = false;
+    apply(recorded("ServerMembersChanged"));
+    EXPECT_EQ(reads.log.size(), 3);
+    EXPECT_FALSE(router.reloadPending("s-lounge"));
+}
+
+TEST_F(ServerEventsTest, AQueuedReloadWhoseEventsHavePausedStartsAsTheFirstLands)
+{
+    reads.holdSnapshots = true;
+    apply(recorded("ServerMembersChanged"));
+    apply(recorded("ServerMembersChanged"));
+    timers.advance(kReloadSettleMs);
+    EXPECT_EQ(reads.log.size(), 1);
+    reads.heldSnapshots.at(0)->finish();
+    ASSERT_TRUE(waitUntil([&] { return reads.heldSnapshots.size() == 2; }));
+    // An event while the second is out queues a third. These reads fail (the fake has no
+    // snapshot of the server), which ends their turn all the same.
+    apply(recorded("ServerMembersChanged"));
+    reads.heldSnapshots.at(1)->finish();
+    timers.advance(kReloadSettleMs);
+    ASSERT_TRUE(waitUntil([&] { return reads.heldSnapshots.size() == 3; }));
+    reads.heldSnapshots.at(2)->finish();
+    ASSERT_TRUE(waitUntil([&] { return !router.reloadPending("s-lounge"); }));
+    EXPECT_EQ(reads.log.size(), 3);
+}
+
+TEST_F(ServerEventsTest, ReloadsOfDifferentServersRunSideBySide)
+{
+    reads.holdSnapshots = true;
+    apply(recorded("ServerMembersChanged"));
+    router.reloadServer("s-lab");
+    router.reloadServer("s-lab");
+    EXPECT_EQ(reads.log, (QStringList{"server:s-lounge", "server:s-lab"}));
+    timers.advance(kReloadSettleMs);
+    for (const auto& gate : reads.heldSnapshots)
+        gate->finish();
+    ASSERT_TRUE(waitUntil([&] { return reads.heldSnapshots.size() == 3; }));
+    EXPECT_EQ(reads.log.last(), "server:s-lab");
+    reads.heldSnapshots.last()->finish();
+    ASSERT_TRUE(waitUntil([&] { return !router.reloadPending("s-lab"); }));
+    EXPECT_FALSE(router.reloadPending("s-lounge"));
+}
+
 TEST_F(ServerEventsTest, RemovingTheServerOfTheVoiceRoomLeavesEverythingInOrder)
 {
     servers.setActiveServer("s-lounge");

@@ -156,7 +156,9 @@ const ServerCase kCases[] = {
          EXPECT_EQ(directory.at(0).displayName, "Renamed");
          EXPECT_EQ(s.memberDirectoryState("s1"), (MemberDirectoryState{std::nullopt, false}));
      },
-     {"memberDirectoryChanged", "memberDirectoryStateChanged"}},
+     // The replaced entry is announced on its own, the appended rows from where they start.
+     {"memberChanged", "memberDirectoryAppended", "memberDirectoryChanged",
+      "memberDirectoryStateChanged"}},
     {"EmptyDirectoryPageKeepsListUpdatesCursorAndClearsLoading",
      [](auto& s) {
          twoServers(s);
@@ -197,7 +199,7 @@ const ServerCase kCases[] = {
          EXPECT_FALSE(s.members("s1").at(1).isMuted);
          EXPECT_FALSE(s.members("s2").at(0).isMuted);
      },
-     {"memberDirectoryChanged", "membersChanged"}},
+     {"memberChanged", "memberDirectoryChanged", "membersChanged"}},
     {"MemberRolesTextMuteTimeoutAndMentions",
      twoServers,
      [](auto& s) {
@@ -213,7 +215,7 @@ const ServerCase kCases[] = {
          EXPECT_EQ(entry.timedOutUntil, "2030-01-01T00:00:00Z");
          EXPECT_TRUE(entry.mentionsEnabled);
      },
-     {"membersChanged x4"}},
+     {"memberChanged x4", "membersChanged x4"}},
     {"MemberStatusReachesEveryServer",
      twoServers,
      [](auto& s) { s.updateMemberStatus("u1", "dnd"); },
@@ -223,7 +225,8 @@ const ServerCase kCases[] = {
          EXPECT_EQ(s.members("s2").at(0).status, "dnd");
          EXPECT_EQ(s.members("s1").at(1).status, "online");
      },
-     {"memberDirectoryChanged", "membersChanged x2"}},
+     // Presence is announced per member only, once per server.
+     {"memberChanged x2"}},
     {"MemberProfileMergesAndANullAvatarClears",
      twoServers,
      [](auto& s) {
@@ -237,7 +240,7 @@ const ServerCase kCases[] = {
              EXPECT_EQ(entry.username, "u1_handle");
          }
      },
-     {"memberDirectoryChanged", "membersChanged x2"}},
+     {"memberChanged x2", "memberDirectoryChanged", "membersChanged x2"}},
     {"ActiveChannelSettersNotifyOnlyOnChange",
      twoServers,
      [](auto& s) {
@@ -280,6 +283,62 @@ TEST_P(ServerStoreRules, AppliesTheRuleAndNotifiesOnlyWhatChanged)
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, ServerStoreRules, ::testing::ValuesIn(kCases), caseName);
+
+TEST(ServerStore, MembersAreFoundByIdAfterEveryKindOfChange)
+{
+    ServerStore store;
+    twoServers(store);
+    store.setMemberDirectoryPage("s1", page({member("u2"), member("u1")}, QString("c")));
+    auto renamed = member("u1");
+    renamed.displayName = "Renamed";
+    store.appendMemberDirectoryPage("s1", page({member("u3"), renamed, member("u4")}, {}));
+    for (const char* id : {"u1", "u2", "u3", "u4"}) {
+        SCOPED_TRACE(id);
+        const service::Member* listed = store.directoryMember("s1", id);
+        ASSERT_TRUE(listed);
+        EXPECT_EQ(listed->userId, id);
+    }
+    EXPECT_EQ(store.directoryMember("s1", "u1")->displayName, "Renamed");
+    EXPECT_EQ(store.member("s1", "u2")->userId, "u2");
+    EXPECT_EQ(store.member("s1", "u3"), nullptr);
+    EXPECT_EQ(store.directoryMember("s2", "u1"), nullptr);
+
+    // A new full list replaces the index with it; a repeated id keeps its first entry.
+    auto first = member("u9");
+    first.displayName = "First";
+    store.setMembers("s1", {first, member("u9")});
+    EXPECT_EQ(store.member("s1", "u9")->displayName, "First");
+    EXPECT_EQ(store.member("s1", "u1"), nullptr);
+    store.updateMemberStatus("u9", "idle");
+    EXPECT_EQ(store.members("s1").at(0).status, "idle");
+    store.removeServer("s1");
+    EXPECT_EQ(store.member("s1", "u9"), nullptr);
+    EXPECT_EQ(store.directoryMember("s1", "u1"), nullptr);
+}
+
+TEST(ServerStore, TheDirectoryAndTheMemberListShareTheirTextsAndTheRevisionMoves)
+{
+    ServerStore store;
+    store.setMembers("s1", {member("u1"), member("u2")});
+    const quint64 before = store.memberDirectoryRevision("s1");
+    store.setMemberDirectoryPage("s1", page({member("u1")}, QString("c")));
+    store.appendMemberDirectoryPage("s1", page({member("u2")}, {}));
+    const auto list = store.members("s1");
+    const auto directory = store.memberDirectory("s1");
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(directory.at(i).displayName.isSharedWith(list.at(i).displayName));
+        EXPECT_TRUE(directory.at(i).username.isSharedWith(list.at(i).username));
+    }
+    const quint64 afterPages = store.memberDirectoryRevision("s1");
+    EXPECT_EQ(afterPages, before + 2);
+    store.updateMemberStatus("u2", "dnd");
+    EXPECT_GT(store.memberDirectoryRevision("s1"), afterPages);
+    // Nothing changed, nothing moves.
+    const quint64 settled = store.memberDirectoryRevision("s1");
+    store.updateMemberStatus("u2", "dnd");
+    store.appendMemberDirectoryPage("s1", page({store.memberDirectory("s1").at(1)}, {}));
+    EXPECT_EQ(store.memberDirectoryRevision("s1"), settled);
+}
 
 TEST(ServerStore, ReadersSeeAllThreeActiveIdsInstalledTogether)
 {

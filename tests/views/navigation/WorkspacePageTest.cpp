@@ -233,7 +233,7 @@ TEST_F(WorkspacePageTest, LoadsTheDemoWorkspaceWithTheFirstServerSelected)
         EXPECT_TRUE(waitUntil([&] { return shown(item(name)); })) << name;
     EXPECT_EQ(item("stageChannelName")->property("text").toString(), "general");
     // The member column belongs to the selected server; "Standing by" is for no selection.
-    EXPECT_TRUE(shown(item("memberColumn")));
+    EXPECT_TRUE(shown(item("memberList")));
     EXPECT_FALSE(item("memberPlaceholder"));
     // Friends and conversations were loaded beside the servers.
     EXPECT_FALSE(m_app->state().friends.friends().isEmpty());
@@ -529,7 +529,7 @@ TEST_F(WorkspacePageTest, WithoutServersTheEmptyWorkspaceAndBothPlaceholdersShow
     EXPECT_EQ(m_model->stage(), WorkspaceModel::EmptyStage);
     EXPECT_TRUE(shown(item("emptyWorkspace")));
     EXPECT_TRUE(shown(item("memberPlaceholder")));
-    EXPECT_FALSE(item("memberColumn"));
+    EXPECT_FALSE(item("memberList"));
     EXPECT_TRUE(shown(item("channelPlaceholder")));
     EXPECT_FALSE(item("channelSidebar"));
 
