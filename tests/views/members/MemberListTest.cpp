@@ -250,11 +250,29 @@ TEST_F(MemberListTest, ClicksAndRightClicksComeOutOfThePageWithTheirMember)
     QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre);
     ASSERT_EQ(activated.count(), 1);
     EXPECT_EQ(activated.at(0).at(0).toString(), userId);
+    // The click opens that member's card.
+    ASSERT_TRUE(waitUntil([&] {
+        const auto popout = m_app->state().memberPopout.popout();
+        return popout && popout->userId == userId;
+    }));
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !m_app->state().memberPopout.popout(); }));
+
     QTest::mouseClick(m_window.get(), Qt::RightButton, {}, centre);
     ASSERT_EQ(context.count(), 1);
     EXPECT_EQ(context.at(0).at(0).toString(), userId);
     EXPECT_NEAR(context.at(0).at(2).toDouble(), centre.x(), 1);
     EXPECT_NEAR(context.at(0).at(3).toDouble(), centre.y(), 1);
+    // The owner may act on everyone: the right click opens the member menu under the pointer.
+    auto* menu =
+        qobject_cast<QQuickItem*>(m_window->findChild<QObject*>(QStringLiteral("memberMenu"))
+                                      ->property("contentItem")
+                                      .value<QObject*>());
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(waitUntil([&] { return shown(menu); }));
+    const QPointF menuAt = menu->mapToScene(QPointF(0, 0));
+    EXPECT_NEAR(menuAt.y(), centre.y(), 40);
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
     // Keys open the card too.
     row->forceActiveFocus();
     QTest::keyClick(m_window.get(), Qt::Key_Space);
