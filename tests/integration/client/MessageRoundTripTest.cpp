@@ -97,6 +97,16 @@ TEST_F(MessageRoundTripTest, SendMentionReplyEditReactPinSearchDelete)
             .toInt();
     };
     const int adaUnread = unread(*ada);
+    // And tags in #general already, if the demo mentions one of her roles there.
+    auto generalTags = [&](const notificationApi::CenterAnswers& center) {
+        for (const QJsonValue& entry :
+             center.channelTagCounts.toObject().value("channelTagCounts").toArray()) {
+            if (entry.toObject().value("channelId").toString() == general)
+                return entry.toObject().value("count").toInt();
+        }
+        return 0;
+    };
+    const int adaGeneralTags = generalTags(PARLINO_OK(sync(notificationApi::getCenter(ada->api))));
 
     // Send a reply that mentions Ada: the answer is not read, the history shows it.
     clearRecorded();
@@ -128,12 +138,10 @@ TEST_F(MessageRoundTripTest, SendMentionReplyEditReactPinSearchDelete)
     EXPECT_EQ(tag.value("actor").toObject().value("userId").toString(), me);
     EXPECT_FALSE(tag.value("isRead").toBool());
     EXPECT_EQ(center.unreadCount.toObject().value("unreadCount").toInt(), adaUnread + 1);
-    const QJsonArray tags = center.channelTagCounts.toObject().value("channelTagCounts").toArray();
-    ASSERT_EQ(tags.size(), 1);
-    EXPECT_EQ(tags[0].toObject().value("channelId").toString(), general);
-    EXPECT_EQ(tags[0].toObject().value("count").toInt(), 1);
+    EXPECT_EQ(generalTags(center), adaGeneralTags + 1);
     PARLINO_OK(sync(notificationApi::markChannelAsRead(ada->api, general)));
-    EXPECT_EQ(unread(*ada), adaUnread);
+    // Reading #general clears every tag there, the new one and any the demo left.
+    EXPECT_EQ(unread(*ada), adaUnread - adaGeneralTags);
     QString conversationId;
     for (const QJsonValue& n : notifications) {
         if (n.toObject().contains("conversationId"))

@@ -170,8 +170,9 @@ TEST_F(MemberListTest, ATallWindowFillsItselfAndCountsComeOnlyAfterTheLastPage)
     growLounge(150);
     openPage({1280, 8000});
     // 120 rows fit, so the second page is fetched and shown without any scrolling.
-    ASSERT_TRUE(waitUntil([&] { return list->memberCount() == 150 && !list->loading(); }));
-    ASSERT_TRUE(waitUntil([&] { return list->renderedCount() == 150; }));
+    // Two pages and 150 rows under a sanitizer on a busy machine: patient waits.
+    ASSERT_TRUE(waitUntil([&] { return list->memberCount() == 150 && !list->loading(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return list->renderedCount() == 150; }, 30000));
     EXPECT_TRUE(list->allLoaded());
     QQuickItem* online = item("memberGroup_online");
     ASSERT_TRUE(online);

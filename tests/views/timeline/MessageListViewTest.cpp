@@ -106,6 +106,9 @@ protected:
     void scrollBy(qreal dy)
     {
         list->setProperty("contentY", list->property("contentY").toReal() + dy);
+        // Lays the rows out now, as a frame would: on a busy machine frames come seldom, and
+        // several steps at once would jump past the rows in between.
+        list->ensurePolished();
         QCoreApplication::processEvents();
     }
 
