@@ -107,7 +107,8 @@ void BM_CapturePathPerFrame(benchmark::State& state)
                 "%.0f %%)\n",
                 state.range(0) != 0 ? "on" : "off", pipeline.inputGain(), percent, kGoalPercent);
 }
-BENCHMARK(BM_CapturePathPerFrame)->Args({1, 150})->Args({1, 100})->Args({0, 100});
+// Fixed at 30 s of audio: one run each, so each prints its figure once.
+BENCHMARK(BM_CapturePathPerFrame)->Args({1, 150})->Args({1, 100})->Args({0, 100})->Iterations(3000);
 
 } // namespace
 

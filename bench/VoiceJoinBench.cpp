@@ -31,8 +31,9 @@ static void BM_JoinToFirstAudio(benchmark::State& state)
         state.SkipWithError("the local service did not start");
         return;
     }
-    if (!trustServiceCertificate(service.tlsPort())) {
-        state.SkipWithError("the service's certificate could not be read");
+    QString error;
+    if (!trustServiceCertificate(service.tlsPort(), &error)) {
+        state.SkipWithError(qPrintable("the service's certificate could not be read: " + error));
         return;
     }
     service::Endpoints::overrideOrigins(service.origin(), service.origin());

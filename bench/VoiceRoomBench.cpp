@@ -64,7 +64,7 @@ double pssMiB(const QString& pid)
     return -1;
 }
 
-// Five demo users and five registered now, all members of the Lounge's server.
+// Five demo users and five registered now, all made members of the Lounge's server.
 QList<QPair<QString, QString>> members(LocalServiceProcess& service, const QString& serverId)
 {
     QList<QPair<QString, QString>> out;
@@ -99,15 +99,18 @@ QList<QPair<QString, QString>> members(LocalServiceProcess& service, const QStri
                                     {"email", name + "@example.com"},
                                     {"password", password},
                                     {"acceptedLegalDocuments", accepted}});
+        out.append({name, password});
+    }
+    // Everyone through the invite; those already in are told so and stay.
+    for (const auto& [identifier, secret] : out) {
         const QString token =
             service
                 .service("POST", "/api/auth/login",
-                         QJsonObject{{"identifier", name}, {"password", password}})
+                         QJsonObject{{"identifier", identifier}, {"password", secret}})
                 .json.toObject()
                 .value("accessToken")
                 .toString();
         service.service("POST", "/api/invites/" + code + "/join", QJsonObject{}, token);
-        out.append({name, password});
     }
     return out;
 }
@@ -117,9 +120,13 @@ QList<QPair<QString, QString>> members(LocalServiceProcess& service, const QStri
 static void BM_TenInOneRoom(benchmark::State& state)
 {
     LocalServiceProcess service(mediaOverTls());
-    if (!service.isRunning() || service.tlsPort() == 0 ||
-        !trustServiceCertificate(service.tlsPort())) {
+    QString error;
+    if (!service.isRunning() || service.tlsPort() == 0) {
         state.SkipWithError("the local service did not start");
+        return;
+    }
+    if (!trustServiceCertificate(service.tlsPort(), &error)) {
+        state.SkipWithError(qPrintable("the service's certificate could not be read: " + error));
         return;
     }
     service::Endpoints::overrideOrigins(service.origin(), service.origin());
@@ -140,9 +147,13 @@ static void BM_TenInOneRoom(benchmark::State& state)
             return;
         }
     }
-    for (auto& client : clients) {
-        if (!client->join(lounge)) {
-            state.SkipWithError("a client did not join");
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        if (!clients[i]->join(lounge)) {
+            QString toast;
+            for (const auto& t : clients[i]->app->state().toasts.toasts())
+                toast = t.message;
+            state.SkipWithError(qPrintable(
+                QStringLiteral("%1 did not join: %2").arg(accounts.at(int(i)).first, toast)));
             return;
         }
     }

@@ -49,18 +49,22 @@ inline test::LocalServiceProcess::Options mediaOverTls()
 }
 
 // Adds the certificate the service presents on its https port to this process's trusted CAs.
-inline bool trustServiceCertificate(quint16 tlsPort)
+inline bool trustServiceCertificate(quint16 tlsPort, QString* error)
 {
     QSslSocket probe;
     // Only to read the certificate; nothing is sent over this connection.
-    probe.ignoreSslErrors();
+    probe.setPeerVerifyMode(QSslSocket::QueryPeer);
     probe.connectToHostEncrypted(QStringLiteral("127.0.0.1"), tlsPort);
-    if (!probe.waitForEncrypted(10000))
+    if (!probe.waitForEncrypted(10000)) {
+        *error = probe.errorString();
         return false;
+    }
     const QSslCertificate certificate = probe.peerCertificate();
     probe.disconnectFromHost();
-    if (certificate.isNull())
+    if (certificate.isNull()) {
+        *error = QStringLiteral("no certificate");
         return false;
+    }
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.addCaCertificate(certificate);
     QSslConfiguration::setDefaultConfiguration(configuration);
