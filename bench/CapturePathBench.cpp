@@ -1,12 +1,15 @@
 // The microphone's whole way on the audio thread per 10 ms frame: device bytes to frames, echo
-// cancellation (with the speaker signal analysed alongside), speaking detection and RNNoise.
-// "per_frame" is the time per frame; "realtime_fraction" is CPU seconds per second of audio
-// (printed with an "s": 0.01s is one percent of one core).
+// cancellation (with the speaker signal analysed alongside), the input gain, speaking detection
+// and RNNoise. "per_frame" is the time per frame; "realtime_fraction" is CPU seconds per second
+// of audio (printed with an "s": 0.01s is one percent of one core); "core_percent" is the thread's
+// own CPU time over the audio it handled, printed against the goal (3 % of one core).
 #include "voice/device/CaptureChunker.h"
 #include "voice/device/CapturePipeline.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -37,6 +40,15 @@ const std::vector<std::int16_t>& microphone()
     return samples;
 }
 
+constexpr double kGoalPercent = 3.0;
+
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 void reportRealTime(benchmark::State& state, double frames)
 {
     state.counters["frames"] = benchmark::Counter(frames);
@@ -47,11 +59,12 @@ void reportRealTime(benchmark::State& state, double frames)
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// range(0): noise suppression on (1) or off (0).
+// range(0): noise suppression on (1) or off (0); range(1): input gain in percent (100 skips it).
 void BM_CapturePathPerFrame(benchmark::State& state)
 {
     CapturePipeline pipeline;
     pipeline.setNoiseSuppression(state.range(0) != 0);
+    pipeline.setInputGain(double(state.range(1)) / 100.0);
     if (state.range(0) != 0 && !pipeline.isNoiseSuppressionActive()) {
         state.SkipWithError("RNNoise did not load");
         return;
@@ -63,6 +76,7 @@ void BM_CapturePathPerFrame(benchmark::State& state)
     std::size_t frames = 0;
     float sink = 0.0f;
     auto now = SpeakingDetector::Clock::now();
+    const double cpuStart = threadCpuSeconds();
     for (auto _ : state) {
         // The speaker plays the same material half a second later.
         for (std::size_t i = 0; i < kFrameSize; ++i)
@@ -78,11 +92,23 @@ void BM_CapturePathPerFrame(benchmark::State& state)
         at = (at + kFrameSize) % mic.size();
         now += std::chrono::milliseconds(10);
     }
+    const double cpuSeconds = threadCpuSeconds() - cpuStart;
     benchmark::DoNotOptimize(sink);
     benchmark::DoNotOptimize(pipeline.level());
     reportRealTime(state, double(frames));
+    const double audioSeconds = double(frames) * double(kFrameSize) / kSampleRate;
+    if (audioSeconds <= 0)
+        return;
+    const double percent = 100.0 * cpuSeconds / audioSeconds;
+    state.counters["core_percent"] = percent;
+    state.counters["goal_percent"] = kGoalPercent;
+    state.SetLabel(percent <= kGoalPercent ? "within goal" : "over goal");
+    std::printf("[bench] capture path, RNNoise %s, input gain %.2f: %.2f %% of one core (goal "
+                "%.0f %%)\n",
+                state.range(0) != 0 ? "on" : "off", pipeline.inputGain(), percent, kGoalPercent);
 }
-BENCHMARK(BM_CapturePathPerFrame)->Arg(1)->Arg(0);
+// Fixed at 30 s of audio: one run each, so each prints its figure once.
+BENCHMARK(BM_CapturePathPerFrame)->Args({1, 150})->Args({1, 100})->Args({0, 100})->Iterations(3000);
 
 } // namespace
 

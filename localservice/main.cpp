@@ -42,6 +42,9 @@ int main(int argc, char* argv[])
          "Also serve over https on this port (0 picks a free one) with a self-signed "
          "certificate made at start (off when absent).",
          "port"},
+        {"media-tls",
+         "With --tls-port, also serve the media server there; voice joins then hand out its wss "
+         "address."},
         {"token-lifetime", "Access token lifetime in seconds (default 900).", "seconds", "900"},
         {"state", "JSON file the state is loaded from and saved to.", "file"},
         {"signing-key", "File whose bytes derive the token signing key (default: random).", "file"},
@@ -142,6 +145,18 @@ int main(int argc, char* argv[])
             err << "[localservice] cannot serve https on 127.0.0.1:" << tlsPort << ": " << error
                 << "\n";
             return 1;
+        }
+        if (parser.isSet("media-tls")) {
+            rtc.attach(service.https());
+            QObject::connect(&service.https(), &QAbstractHttpServer::newWebSocketConnection, &rtc,
+                             [&service, &rtc] {
+                                 QHttpServer& https = service.https();
+                                 while (https.hasPendingWebSocketConnections()) {
+                                     if (auto socket = https.nextPendingWebSocketConnection())
+                                         rtc.accept(std::move(socket));
+                                 }
+                             });
+            service.core().setMediaTlsPort(service.tlsPort());
         }
     }
     ls::ControlServer control(service);

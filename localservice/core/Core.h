@@ -22,6 +22,8 @@ struct ServiceOptions
     QByteArray signingKey; // empty: random per start
     QString stateFile;
     QString updateKeyFile;
+    // Non-zero: voice joins hand out the media server at wss on this https port.
+    quint16 mediaTlsPort = 0;
 };
 
 // The service's state and the rules shared by every REST module and the hub: lookups, permission
@@ -36,6 +38,7 @@ public:
 
     const ServiceOptions& options() const { return m_options; }
     void setPort(quint16 port) { m_options.port = port; }
+    void setMediaTlsPort(quint16 port) { m_options.mediaTlsPort = port; }
     QString origin() const;
     const Signer& signer() const { return *m_signer; }
     void setRealtime(Realtime* realtime) { m_realtime = realtime; }

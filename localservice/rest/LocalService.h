@@ -49,6 +49,8 @@ public:
     bool listenTls(quint16 port, QString* error);
     quint16 tlsPort() const { return m_tlsPort; }
     QHttpServer& http() { return m_http; }
+    // Routes over https once listenTls() succeeded.
+    QHttpServer& https() { return m_https; }
     Core& core() { return m_core; }
     UpdateFeed& updates() { return m_updates; }
     // Every REST operation as method and pattern under /api.

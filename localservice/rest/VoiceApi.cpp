@@ -44,6 +44,8 @@ QString roomToken(const Core& core, const QString& userId, const QString& room, 
 
 QString rtcUrl(const Core& core)
 {
+    if (core.options().mediaTlsPort != 0)
+        return QStringLiteral("wss://127.0.0.1:%1/rtc").arg(core.options().mediaTlsPort);
     return QStringLiteral("ws://127.0.0.1:%1/rtc").arg(core.options().port);
 }
 

@@ -30,6 +30,8 @@ LocalServiceProcess::LocalServiceProcess(Options options)
     if (options.tls)
         arguments << "--tls-port"
                   << "0";
+    if (options.tls && options.mediaTls)
+        arguments << "--media-tls";
     m_process->start(program, arguments + options.extraArguments);
     static const QRegularExpression listening("listening on http://127\\.0\\.0\\.1:(\\d+)");
     static const QRegularExpression control("control interface on http://127\\.0\\.0\\.1:(\\d+)");
@@ -67,6 +69,11 @@ LocalServiceProcess::~LocalServiceProcess()
 QString LocalServiceProcess::origin() const
 {
     return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+qint64 LocalServiceProcess::processId() const
+{
+    return m_process->processId();
 }
 
 QString LocalServiceProcess::tlsOrigin() const

@@ -31,6 +31,8 @@ public:
         QStringList extraArguments;
         // Also serve over https with a self-signed certificate (see tlsOrigin()).
         bool tls = false;
+        // With tls, the media server there too: voice joins hand out its wss address.
+        bool mediaTls = false;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         int startTimeoutMs = 15000;
     };
@@ -49,6 +51,8 @@ public:
     QString demoIdentifier() const { return m_demoIdentifier; }
     QString demoPassword() const { return m_demoPassword; }
     QString startupLog() const { return m_log; }
+    // The service's own process, for measuring it apart from its clients.
+    qint64 processId() const;
     QUrl url(const QString& path) const;
     QUrl controlUrl(const QString& path) const;
     // The exit code of a start that was refused, after its last words joined the log.
