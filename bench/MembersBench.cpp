@@ -33,6 +33,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
@@ -445,6 +446,21 @@ int aliveDelegates(QQuickItem* list)
     return alive;
 }
 
+// The members' pictures point at a host that does not resolve; their failures are counted
+// instead of written out, which would cost the GUI thread more than the list does.
+std::atomic<int> failedPictures{0};
+QtMessageHandler defaultHandler = nullptr;
+
+void dropPictureFailures(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtWarningMsg && text.contains(QLatin1String("QQuickImage: Host"))) {
+        ++failedPictures;
+        return;
+    }
+    if (defaultHandler)
+        defaultHandler(type, context, text);
+}
+
 void signInToCrowd(AppContext& app)
 {
     state::AppState& state = app.state();
@@ -505,25 +521,47 @@ void BM_ScrollWholeList50k(benchmark::State& state)
     bench::pumpFor(300);
 
     const QList<service::Member> everyone = crowd(kMembers);
+    state::ServerStore& servers = app.state().servers;
     for (auto _ : state) {
-        // The directory arrives while the list is on screen.
+        // The directory arrives page by page while the list is on screen, the list following
+        // it; then the roles change, which groups all 50,000 again.
         StallWatch watch;
         watch.start();
-        app.state().servers.setMembers(kServer, everyone);
-        app.state().servers.setMemberDirectoryPage(kServer, {everyone, std::nullopt});
+        servers.setMembers(kServer, everyone);
+        for (qsizetype from = 0; from < everyone.size(); from += 120) {
+            const QList<service::Member> page = everyone.mid(from, 120);
+            if (from == 0)
+                servers.setMemberDirectoryPage(kServer, {page, QStringLiteral("c")});
+            else
+                servers.appendMemberDirectoryPage(
+                    kServer, {page, from + 120 < everyone.size() ? std::optional<QString>(
+                                                                       QStringLiteral("c"))
+                                                                 : std::nullopt});
+            QCoreApplication::processEvents();
+        }
         const bool listed = bench::pumpUntil(
-            [&] { return list->isVisible() && list->property("count").toInt() > 0; }, 15000);
+            [&] { return list->isVisible() && members->memberCount() == kMembers; }, 15000);
         bench::pumpFor(200);
-        const double loadStallMs = watch.stop();
-        if (!listed || members->memberCount() != kMembers) {
+        const double pagesStallMs = watch.stop();
+        if (!listed) {
             state.SkipWithError("the 50,000 members were not listed");
             return;
         }
+        watch.start();
+        QList<service::Role> roles = crowdRoles();
+        roles[2].displaySeparately = !roles[2].displaySeparately;
+        servers.setRoles(kServer, roles);
+        bench::pumpFor(200);
+        const double regroupStallMs = watch.stop();
+        servers.setRoles(kServer, crowdRoles());
+        bench::pumpFor(200);
+        list->setProperty("contentY", list->property("originY"));
+        bench::pumpFor(100);
 
         const qreal rowHeight = panel->property("rowHeight").toReal();
         const qreal titleHeight = panel->property("titleHeight").toReal();
         const qreal cacheBuffer = list->property("cacheBuffer").toReal();
-        const qreal step = std::round(list->height() * 1.25);
+        const qreal step = qreal(state.range(0));
         // What the viewport and the cache buffer on both sides hold at most, a partly shown
         // row at each end and a few shorter group titles counted in.
         const int delegateLimit =
@@ -574,12 +612,13 @@ void BM_ScrollWholeList50k(benchmark::State& state)
         const double p50 = percentile(frames, 0.5);
         const double p99 = percentile(frames, 0.99);
         const double worst = percentile(frames, 1.0);
-        const double stall = std::max(loadStallMs, scrollStallMs);
+        const double stall = std::max({pagesStallMs, regroupStallMs, scrollStallMs});
         state.counters["frames"] = double(frames.size());
         state.counters["frame_p50_ms"] = p50;
         state.counters["frame_p99_ms"] = p99;
         state.counters["frame_max_ms"] = worst;
-        state.counters["stall_load_ms"] = loadStallMs;
+        state.counters["stall_pages_ms"] = pagesStallMs;
+        state.counters["stall_regroup_ms"] = regroupStallMs;
         state.counters["stall_scroll_ms"] = scrollStallMs;
         state.counters["delegates_alive_max"] = mostAlive;
         state.counters["delegates_limit"] = delegateLimit;
@@ -588,12 +627,13 @@ void BM_ScrollWholeList50k(benchmark::State& state)
         state.SetLabel(within ? "within budget" : "OVER BUDGET");
         std::printf("[bench] member list of %d scrolled top to bottom in %.1f s, %zu frames of "
                     "%.0f px: frame p50 %.2f ms, p99 %.2f ms, worst %.2f ms (goal p99 <= %.0f ms); "
-                    "longest GUI-thread stall %.1f ms while the directory arrived, %.1f ms while "
-                    "scrolling (goal <= %.0f ms); delegates alive at most %d, the viewport and "
-                    "cache buffer hold at most %d\n",
+                    "longest GUI-thread stall %.1f ms while the directory arrived in pages, "
+                    "%.1f ms regrouping on a role change, %.1f ms while scrolling (goal <= "
+                    "%.0f ms); delegates alive at most %d, the viewport and cache buffer hold at "
+                    "most %d; %d pictures failed to load (nothing serves them here)\n",
                     kMembers, scrollS, frames.size(), double(step), p50, p99, worst,
-                    kFrameBudgetMs, loadStallMs, scrollStallMs, kStallBudgetMs, mostAlive,
-                    delegateLimit);
+                    kFrameBudgetMs, pagesStallMs, regroupStallMs, scrollStallMs, kStallBudgetMs,
+                    mostAlive, delegateLimit, failedPictures.load());
         std::fflush(stdout);
 
         // The next round starts from an empty list at the top.
@@ -602,7 +642,8 @@ void BM_ScrollWholeList50k(benchmark::State& state)
         bench::pumpFor(300);
     }
 }
-BENCHMARK(BM_ScrollWholeList50k)->Unit(benchmark::kSecond)->Iterations(1);
+// Pixels a frame: a screenful and a quarter, and a hard flick's speed at 60 frames a second.
+BENCHMARK(BM_ScrollWholeList50k)->Arg(1000)->Arg(250)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 
@@ -615,6 +656,7 @@ int main(int argc, char** argv)
         qputenv("QT_QUICK_BACKEND", "software");
     if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
         qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+    defaultHandler = qInstallMessageHandler(dropPictureFailures);
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
