@@ -5,14 +5,14 @@
 #include "BenchSupport.h"
 #include "context/AppContext.h"
 #include "host/HostApp.h"
-#include "service/Endpoints.h"
-#include "service/SecretStore.h"
-#include "state/AppState.h"
 #include "i18n/Dictionary.h"
 #include "realtime/events/EventReads.h"
 #include "realtime/events/EventTimers.h"
 #include "realtime/events/HubEventRouter.h"
+#include "service/Endpoints.h"
+#include "service/SecretStore.h"
 #include "service/records/ServerRecords.h"
+#include "state/AppState.h"
 #include "state/AuthStore.h"
 #include "state/ConversationStore.h"
 #include "state/FriendsStore.h"
@@ -500,9 +500,9 @@ void BM_ScrollWholeList50k(benchmark::State& state)
     QQuickWindow window;
     window.resize(kListWidth, kListHeight);
     QString error;
-    QQuickItem* frame = bench::showFrame(*engine, window, kListFrameQml,
-                                         QUrl(QStringLiteral("qrc:/bench/MemberListFrame.qml")),
-                                         error);
+    QQuickItem* frame =
+        bench::showFrame(*engine, window, kListFrameQml,
+                         QUrl(QStringLiteral("qrc:/bench/MemberListFrame.qml")), error);
     if (!frame) {
         state.SkipWithError(qPrintable(error));
         return;
@@ -534,9 +534,9 @@ void BM_ScrollWholeList50k(benchmark::State& state)
                 servers.setMemberDirectoryPage(kServer, {page, QStringLiteral("c")});
             else
                 servers.appendMemberDirectoryPage(
-                    kServer, {page, from + 120 < everyone.size() ? std::optional<QString>(
-                                                                       QStringLiteral("c"))
-                                                                 : std::nullopt});
+                    kServer, {page, from + 120 < everyone.size()
+                                        ? std::optional<QString>(QStringLiteral("c"))
+                                        : std::nullopt});
             QCoreApplication::processEvents();
         }
         const bool listed = bench::pumpUntil(
@@ -631,9 +631,9 @@ void BM_ScrollWholeList50k(benchmark::State& state)
                     "%.1f ms regrouping on a role change, %.1f ms while scrolling (goal <= "
                     "%.0f ms); delegates alive at most %d, the viewport and cache buffer hold at "
                     "most %d; %d pictures failed to load (nothing serves them here)\n",
-                    kMembers, scrollS, frames.size(), double(step), p50, p99, worst,
-                    kFrameBudgetMs, pagesStallMs, regroupStallMs, scrollStallMs, kStallBudgetMs,
-                    mostAlive, delegateLimit, failedPictures.load());
+                    kMembers, scrollS, frames.size(), double(step), p50, p99, worst, kFrameBudgetMs,
+                    pagesStallMs, regroupStallMs, scrollStallMs, kStallBudgetMs, mostAlive,
+                    delegateLimit, failedPictures.load());
         std::fflush(stdout);
 
         // The next round starts from an empty list at the top.

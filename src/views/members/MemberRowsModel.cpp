@@ -39,8 +39,8 @@ MemberRowsModel::Entry MemberRowsModel::entryOf(const Member& member, const Entr
 {
     Entry entry;
     entry.name = state::memberDisplayName(member);
-    entry.key = known && known->name == entry.name ? known->key
-                                                   : i18n::textSortKey(entry.name, m_language);
+    entry.key =
+        known && known->name == entry.name ? known->key : i18n::textSortKey(entry.name, m_language);
     entry.status = m_source.shownStatus ? m_source.shownStatus(member)
                                         : state::normalizePresence(member.status);
     int top = -1;
