@@ -1,12 +1,18 @@
 // The member list of a 50,000-member server: grouping it into rows, one presence change, one
-// directory page appended, the memory the lists and the row model take, and how many snapshot
-// loads a burst of member events starts.
+// directory page appended, the memory the lists and the row model take, how many snapshot
+// loads a burst of member events starts, and the list on screen scrolled from top to bottom
+// (frame times, the longest stall of the GUI thread, the delegates alive).
 #include "BenchSupport.h"
+#include "context/AppContext.h"
+#include "host/HostApp.h"
 #include "i18n/Dictionary.h"
 #include "realtime/events/EventReads.h"
 #include "realtime/events/EventTimers.h"
 #include "realtime/events/HubEventRouter.h"
+#include "service/Endpoints.h"
+#include "service/SecretStore.h"
 #include "service/records/ServerRecords.h"
+#include "state/AppState.h"
 #include "state/AuthStore.h"
 #include "state/ConversationStore.h"
 #include "state/FriendsStore.h"
@@ -16,21 +22,28 @@
 #include "state/ServerStore.h"
 #include "state/notifications/NotificationStore.h"
 #include "state/permissions/MemberGroups.h"
+#include "views/members/MemberListModel.h"
 #include "views/members/MemberRowsModel.h"
 
-#include <QCoreApplication>
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
 #include <malloc.h>
 #include <memory>
 #include <unistd.h>
+#include <vector>
 
 using namespace parlino;
+using parlino::context::AppContext;
 using parlino::views::MemberRowsModel;
 
 namespace {
@@ -363,11 +376,288 @@ void BM_MemberEventBurst(benchmark::State& state)
 }
 BENCHMARK(BM_MemberEventBurst)->Arg(800)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The member list on screen, as wide as the workspace's member column, with the software
+// renderer. The directory of 50,000 arrives while it is shown, then the list is scrolled from
+// the first row to the last, a screenful and a quarter each frame (faster than any flick), the
+// list rendering more rows each time its end comes near, as it does for the user.
+constexpr double kFrameBudgetMs = 16;
+constexpr double kStallBudgetMs = 100;
+constexpr int kListWidth = 280;
+constexpr int kListHeight = 800;
+
+constexpr char kListFrameQml[] = R"(
+import QtQuick
+import Parlino
+
+Rectangle {
+    color: Theme.background
+    MemberList { anchors.fill: parent }
+}
+)";
+
+// The longest time the GUI thread went without running its event loop, from a timer that asks
+// to run every millisecond.
+class StallWatch
+{
+public:
+    StallWatch()
+    {
+        m_ticks.setInterval(1);
+        QObject::connect(&m_ticks, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longestNs = std::max(m_longestNs, now - m_lastNs);
+            m_lastNs = now;
+        });
+    }
+    void start()
+    {
+        m_longestNs = 0;
+        m_clock.start();
+        m_lastNs = 0;
+        m_ticks.start();
+    }
+    double stop()
+    {
+        m_ticks.stop();
+        m_longestNs = std::max(m_longestNs, m_clock.nsecsElapsed() - m_lastNs);
+        return double(m_longestNs) / 1e6;
+    }
+
+private:
+    QTimer m_ticks;
+    QElapsedTimer m_clock;
+    qint64 m_lastNs = 0;
+    qint64 m_longestNs = 0;
+};
+
+// Member and title delegates under the list's content item, pooled ones included.
+int aliveDelegates(QQuickItem* list)
+{
+    auto* content = list->property("contentItem").value<QQuickItem*>();
+    if (!content)
+        return 0;
+    int alive = 0;
+    for (QQuickItem* child : content->childItems()) {
+        const QString name = child->objectName();
+        if (name.startsWith(QLatin1String("memberRow_")) ||
+            name.startsWith(QLatin1String("memberGroup_")))
+            ++alive;
+    }
+    return alive;
+}
+
+// The members' pictures point at a host that does not resolve; their failures are counted
+// instead of written out, which would cost the GUI thread more than the list does.
+std::atomic<int> failedPictures{0};
+QtMessageHandler defaultHandler = nullptr;
+
+void dropPictureFailures(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtWarningMsg && text.contains(QLatin1String("QQuickImage: Host"))) {
+        ++failedPictures;
+        return;
+    }
+    if (defaultHandler)
+        defaultHandler(type, context, text);
+}
+
+void signInToCrowd(AppContext& app)
+{
+    state::AppState& state = app.state();
+    service::CurrentUser me;
+    me.id = uuidLike(7);
+    me.username = QStringLiteral("member_7");
+    me.displayName = QStringLiteral("Nora Member 7");
+    state.auth.setAuth(me, QStringLiteral("access"), QStringLiteral("refresh"));
+    service::Server server;
+    server.id = kServer;
+    server.name = QStringLiteral("Crowd");
+    server.ownerId = uuidLike(0);
+    server.memberCount = kMembers;
+    state.servers.setServers({server});
+    state.servers.setRoles(kServer, crowdRoles());
+    state.servers.setActiveServer(kServer);
+}
+
+double percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto at = size_t(std::ceil(fraction * double(values.size()))) - 1;
+    return values.at(std::min(at, values.size() - 1));
+}
+
+void BM_ScrollWholeList50k(benchmark::State& state)
+{
+    service::Endpoints::overrideOrigins(bench::deadOrigin(), bench::deadOrigin());
+    service::MemorySecretStore secrets;
+    AppContext app(secrets);
+    signInToCrowd(app);
+    std::unique_ptr<QQmlEngine> engine = host::createEngine();
+    app.attach(*engine);
+
+    QQuickWindow window;
+    window.resize(kListWidth, kListHeight);
+    QString error;
+    QQuickItem* frame =
+        bench::showFrame(*engine, window, kListFrameQml,
+                         QUrl(QStringLiteral("qrc:/bench/MemberListFrame.qml")), error);
+    if (!frame) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    QQuickItem* panel = bench::findItem(window.contentItem(), QStringLiteral("memberList"));
+    QQuickItem* list = bench::findItem(window.contentItem(), QStringLiteral("memberRows"));
+    if (!panel || !list) {
+        state.SkipWithError("the member list did not load");
+        return;
+    }
+    auto* members = panel->property("model").value<views::MemberListModel*>();
+    if (!members) {
+        state.SkipWithError("the member list has no model");
+        return;
+    }
+    bench::pumpFor(300);
+
+    const QList<service::Member> everyone = crowd(kMembers);
+    state::ServerStore& servers = app.state().servers;
+    for (auto _ : state) {
+        // The directory arrives page by page while the list is on screen, the list following
+        // it; then the roles change, which groups all 50,000 again.
+        StallWatch watch;
+        watch.start();
+        servers.setMembers(kServer, everyone);
+        for (qsizetype from = 0; from < everyone.size(); from += 120) {
+            const QList<service::Member> page = everyone.mid(from, 120);
+            if (from == 0)
+                servers.setMemberDirectoryPage(kServer, {page, QStringLiteral("c")});
+            else
+                servers.appendMemberDirectoryPage(
+                    kServer, {page, from + 120 < everyone.size()
+                                        ? std::optional<QString>(QStringLiteral("c"))
+                                        : std::nullopt});
+            QCoreApplication::processEvents();
+        }
+        const bool listed = bench::pumpUntil(
+            [&] { return list->isVisible() && members->memberCount() == kMembers; }, 15000);
+        bench::pumpFor(200);
+        const double pagesStallMs = watch.stop();
+        if (!listed) {
+            state.SkipWithError("the 50,000 members were not listed");
+            return;
+        }
+        watch.start();
+        QList<service::Role> roles = crowdRoles();
+        roles[2].displaySeparately = !roles[2].displaySeparately;
+        servers.setRoles(kServer, roles);
+        bench::pumpFor(200);
+        const double regroupStallMs = watch.stop();
+        servers.setRoles(kServer, crowdRoles());
+        bench::pumpFor(200);
+        list->setProperty("contentY", list->property("originY"));
+        bench::pumpFor(100);
+
+        const qreal rowHeight = panel->property("rowHeight").toReal();
+        const qreal titleHeight = panel->property("titleHeight").toReal();
+        const qreal cacheBuffer = list->property("cacheBuffer").toReal();
+        const qreal step = qreal(state.range(0));
+        // What the viewport and the cache buffer on both sides hold at most, a partly shown
+        // row at each end and a few shorter group titles counted in.
+        const int delegateLimit =
+            int(std::ceil((list->height() + 2 * cacheBuffer) / rowHeight)) + 2 +
+            int(std::ceil(2 * cacheBuffer / rowHeight * (1 - titleHeight / rowHeight)));
+
+        std::vector<double> frames;
+        int mostAlive = 0;
+        bool atEnd = false;
+        QElapsedTimer clock;
+        qint64 lastFrameNs = -1;
+        const auto toEnd = [&] {
+            return list->property("originY").toReal() + list->property("contentHeight").toReal() -
+                   list->height();
+        };
+        const auto onFrame = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            if (lastFrameNs >= 0)
+                frames.push_back(double(now - lastFrameNs) / 1e6);
+            lastFrameNs = now;
+            mostAlive = std::max(mostAlive, aliveDelegates(list));
+            const qreal end = toEnd();
+            const qreal y = list->property("contentY").toReal();
+            if (members->renderedCount() >= members->memberCount() && y >= end - 0.5) {
+                atEnd = true;
+                return;
+            }
+            if (y >= end - 0.5) {
+                // At the end of what is rendered: what reaching it asks for, once more.
+                members->advance();
+                window.update();
+                return;
+            }
+            list->setProperty("contentY", std::min(y + step, end));
+        });
+        watch.start();
+        clock.start();
+        list->setProperty("contentY", list->property("originY").toReal() + step);
+        const bool done = bench::pumpUntil([&] { return atEnd; }, 600000);
+        const double scrollStallMs = watch.stop();
+        const double scrollS = double(clock.nsecsElapsed()) / 1e9;
+        QObject::disconnect(onFrame);
+        if (!done) {
+            state.SkipWithError("the list did not reach its last row");
+            return;
+        }
+
+        const double p50 = percentile(frames, 0.5);
+        const double p99 = percentile(frames, 0.99);
+        const double worst = percentile(frames, 1.0);
+        const double stall = std::max({pagesStallMs, regroupStallMs, scrollStallMs});
+        state.counters["frames"] = double(frames.size());
+        state.counters["frame_p50_ms"] = p50;
+        state.counters["frame_p99_ms"] = p99;
+        state.counters["frame_max_ms"] = worst;
+        state.counters["stall_pages_ms"] = pagesStallMs;
+        state.counters["stall_regroup_ms"] = regroupStallMs;
+        state.counters["stall_scroll_ms"] = scrollStallMs;
+        state.counters["delegates_alive_max"] = mostAlive;
+        state.counters["delegates_limit"] = delegateLimit;
+        const bool within =
+            p99 <= kFrameBudgetMs && stall <= kStallBudgetMs && mostAlive <= delegateLimit;
+        state.SetLabel(within ? "within budget" : "OVER BUDGET");
+        std::printf("[bench] member list of %d scrolled top to bottom in %.1f s, %zu frames of "
+                    "%.0f px: frame p50 %.2f ms, p99 %.2f ms, worst %.2f ms (goal p99 <= %.0f ms); "
+                    "longest GUI-thread stall %.1f ms while the directory arrived in pages, "
+                    "%.1f ms regrouping on a role change, %.1f ms while scrolling (goal <= "
+                    "%.0f ms); delegates alive at most %d, the viewport and cache buffer hold at "
+                    "most %d; %d pictures failed to load (nothing serves them here)\n",
+                    kMembers, scrollS, frames.size(), double(step), p50, p99, worst, kFrameBudgetMs,
+                    pagesStallMs, regroupStallMs, scrollStallMs, kStallBudgetMs, mostAlive,
+                    delegateLimit, failedPictures.load());
+        std::fflush(stdout);
+
+        // The next round starts from an empty list at the top.
+        app.state().servers.setMemberDirectoryPage(kServer, {{}, std::nullopt});
+        app.state().servers.setMembers(kServer, {});
+        bench::pumpFor(300);
+    }
+}
+// Pixels a frame: a screenful and a quarter, and a hard flick's speed at 60 frames a second.
+BENCHMARK(BM_ScrollWholeList50k)->Arg(1000)->Arg(250)->Unit(benchmark::kSecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // As the client starts, with the software renderer of machines without a GPU; frames are
+    // drawn as soon as they are asked for, so that their interval is their cost.
+    host::tuneFootprint();
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+    if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+    defaultHandler = qInstallMessageHandler(dropPictureFailures);
+    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

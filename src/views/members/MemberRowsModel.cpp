@@ -35,10 +35,12 @@ void MemberRowsModel::setSource(Source source)
     m_source = std::move(source);
 }
 
-MemberRowsModel::Entry MemberRowsModel::entryOf(const Member& member) const
+MemberRowsModel::Entry MemberRowsModel::entryOf(const Member& member, const Entry* known) const
 {
     Entry entry;
-    entry.key = i18n::textSortKey(state::memberDisplayName(member), m_language);
+    entry.name = state::memberDisplayName(member);
+    entry.key =
+        known && known->name == entry.name ? known->key : i18n::textSortKey(entry.name, m_language);
     entry.status = m_source.shownStatus ? m_source.shownStatus(member)
                                         : state::normalizePresence(member.status);
     int top = -1;
@@ -96,6 +98,10 @@ qsizetype MemberRowsModel::indexIn(const Group& group, int row) const
 void MemberRowsModel::rebuild(const QList<service::Role>& roles, i18n::Language language)
 {
     beginResetModel();
+    // Sort keys cost the most; those of the same labels in the same language are kept.
+    std::vector<Entry> previous;
+    if (language == m_language)
+        previous.swap(m_entries);
     m_language = language;
     QList<service::Role> known;
     for (const service::Role& role : roles) {
@@ -128,8 +134,11 @@ void MemberRowsModel::rebuild(const QList<service::Role>& roles, i18n::Language 
     const QList<Member>& directory = m_source.directory();
     m_entries.clear();
     m_entries.reserve(size_t(directory.size()));
-    for (const Member& member : directory)
-        m_entries.push_back(entryOf(member));
+    for (qsizetype row = 0; row < directory.size(); ++row) {
+        const Entry* earlier = size_t(row) < previous.size() ? &previous[size_t(row)] : nullptr;
+        m_entries.push_back(entryOf(directory.at(row), earlier));
+    }
+    previous = {};
     for (int row = 0; row < int(m_entries.size()); ++row)
         m_groups[m_entries[size_t(row)].group].rows.push_back(row);
     for (Group& group : m_groups)
@@ -306,7 +315,7 @@ void MemberRowsModel::updateMember(const QString& userId)
         return;
     const int r = int(row);
     const Entry old = m_entries[size_t(r)];
-    Entry fresh = entryOf(directory.at(r));
+    Entry fresh = entryOf(directory.at(r), &old);
     const bool samePlace = fresh.key == old.key && fresh.group == old.group &&
                            (fresh.group != m_offlineGroup || fresh.rank == old.rank);
     if (samePlace) {

@@ -92,6 +92,7 @@ signals:
 private:
     struct Entry
     {
+        QString name;   // the label the key was made from
         QByteArray key; // sort key of the label
         QString color;  // colour of the top coloured role, empty without one
         QString status; // the shown presence
@@ -110,7 +111,9 @@ private:
         int index = -1; // -1: the title row
     };
 
-    Entry entryOf(const service::Member& member) const;
+    // `known` is an earlier entry, in the current language, whose key is kept when its label is
+    // still the same.
+    Entry entryOf(const service::Member& member, const Entry* known = nullptr) const;
     bool before(int a, int b) const;
     qsizetype lowerBound(const Group& group, int row) const;
     qsizetype indexIn(const Group& group, int row) const;

@@ -198,6 +198,25 @@ TEST_F(MemberRowsTest, RoleNameAndAppendedMembersFindTheirPlace)
     EXPECT_EQ(reset.count(), 0);
 }
 
+TEST_F(MemberRowsTest, ARebuildOrdersRenamedShiftedMembersAndAnotherLanguageAfresh)
+{
+    rows.setBudget(400);
+    // Renamed in place, and the rows after the first shifted by one: the same row now holds
+    // another name.
+    directory[5].nickname = QStringLiteral("aaa renamed");
+    directory[6].displayName = QStringLiteral("Zzz last");
+    directory[6].nickname.reset();
+    directory.removeFirst();
+    rows.rebuild(roles, i18n::Language::En);
+    rows.setBudget(399);
+    EXPECT_EQ(rows.rowKeys(), expected(399));
+
+    // Keys made in another language are not kept when the first comes back.
+    rows.rebuild(roles, i18n::Language::Tr);
+    rows.rebuild(roles, i18n::Language::En);
+    EXPECT_EQ(rows.rowKeys(), expected(399));
+}
+
 TEST_F(MemberRowsTest, TitlesCarryTheirSizeOnlyWhenAsked)
 {
     rows.setBudget(400);
