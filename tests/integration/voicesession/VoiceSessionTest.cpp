@@ -133,6 +133,9 @@ TEST_F(VoiceSessionTest, MemberVolumesAndLocalMutesFollowTheSettingsWithoutTouch
     ASSERT_NE(room, nullptr);
     using voice::livekit::TrackSource;
     const QString id = ada.userId();
+    // Volumes apply to the audio of a participant once it arrives, which on a busy machine is
+    // a while after both are listed.
+    ASSERT_TRUE(waitUntil([&] { return room->link().hasSpeakingDetector(id); }, 15000));
     struct Case
     {
         const char* what;
