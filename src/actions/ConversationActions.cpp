@@ -118,7 +118,8 @@ QCoro::Task<bool> ConversationActions::createGroup(QStringList memberUserIds, QS
     co_return true;
 }
 
-QCoro::Task<bool> ConversationActions::setBlocked(QString userId, QString displayName, bool blocked)
+QCoro::Task<bool> ConversationActions::setBlocked(QString userId, QString displayName, bool blocked,
+                                                  BlockTexts texts)
 {
     QPointer<ConversationActions> self = this;
     // Two statements, not one conditional: gcc 12 frees a co_await's result inside ?: too early.
@@ -138,8 +139,7 @@ QCoro::Task<bool> ConversationActions::setBlocked(QString userId, QString displa
     co_await reloadFriends();
     if (!self)
         co_return true;
-    m_scope.state.toasts.success(i18n::translate(blocked ? QStringLiteral("app.page.blocked")
-                                                         : QStringLiteral("app.page.unblocked"),
+    m_scope.state.toasts.success(i18n::translate(blocked ? texts.blocked : texts.unblocked,
                                                  {{QStringLiteral("name"), displayName}}));
     co_return true;
 }

@@ -21,6 +21,13 @@ namespace parlino::actions {
 
 class WorkspaceActions;
 
+// A block's success toast names the person; its wording depends on where it was asked for.
+struct BlockTexts
+{
+    QString blocked = QStringLiteral("app.page.blocked");
+    QString unblocked = QStringLiteral("app.page.unblocked");
+};
+
 class ConversationActions : public QObject
 {
     Q_OBJECT
@@ -44,7 +51,8 @@ public:
     void openDirectMessage(const Person& person);
     // Each reports its outcome as a toast and answers whether it worked.
     QCoro::Task<bool> createGroup(QStringList memberUserIds, QString name);
-    QCoro::Task<bool> setBlocked(QString userId, QString displayName, bool blocked);
+    QCoro::Task<bool> setBlocked(QString userId, QString displayName, bool blocked,
+                                 BlockTexts texts = {});
     QCoro::Task<bool> inviteToServer(QString userId, QString displayName, QString serverId);
     QCoro::Task<> reloadFriends();
 

@@ -6,7 +6,6 @@
 #include "i18n/Dictionary.h"
 #include "service/ErrorMessage.h"
 #include "service/rest/ConversationApi.h"
-#include "service/rest/FriendsApi.h"
 #include "state/AppState.h"
 #include "state/settings/SettingsStore.h"
 
@@ -194,29 +193,10 @@ void MemberActions::setVolume(const QString& serverId, const QString& userId, in
 
 QCoro::Task<bool> MemberActions::setBlocked(QString userId, QString name, bool blocked)
 {
-    QPointer<MemberActions> self = this;
-    // Two statements, not one conditional: gcc 12 frees a co_await's result inside ?: too early.
-    service::Result<service::Done> answer = service::ApiError();
-    if (blocked)
-        answer = co_await service::friendsApi::blockUser(m_scope.api, userId);
-    else
-        answer = co_await service::friendsApi::unblockUser(m_scope.api, userId);
-    if (!self)
-        co_return false;
-    if (!answer.ok()) {
-        m_scope.state.toasts.error(service::errorMessage(
-            answer.error(), blocked ? QStringLiteral("social.userBlockFailed")
-                                    : QStringLiteral("social.userUnblockFailed")));
-        co_return false;
-    }
-    co_await m_conversations.reloadFriends();
-    if (!self)
-        co_return true;
-    m_scope.state.toasts.success(
-        i18n::translate(blocked ? QStringLiteral("moderation.toast.userBlocked")
-                                : QStringLiteral("moderation.toast.userUnblocked"),
-                        named(name)));
-    co_return true;
+    co_return co_await m_conversations.setBlocked(
+        std::move(userId), std::move(name), blocked,
+        {QStringLiteral("moderation.toast.userBlocked"),
+         QStringLiteral("moderation.toast.userUnblocked")});
 }
 
 QCoro::Task<bool> MemberActions::invite(QString serverId, QString userId, QString name)
